@@ -1,0 +1,1 @@
+// Dialog, keyboard and printing library.
