@@ -1,0 +1,88 @@
+#pragma once
+// Window classes seen from other processes, and messages sent to them.
+//
+// A program makes one of its window classes reachable by listening under the
+// class name (WindowClassServer). Another process finds it by that name and
+// sends it a message, waiting until the receiver has handled it and returned
+// its result, as a message sent across processes does. The transport is a
+// Unix-domain socket in the device folder, named after the class as other
+// processes see it ("WCE_" + class name); only the owning user may connect.
+#include "wintypes.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Number of a registered window message: the same for the same name in every
+// process (case-insensitive), in 0xC000..0xFFFF.
+UINT RegisteredMessageNumber(LPCTSTR name);
+
+// The name under which other processes see a registered window class.
+std::wstring VisibleClassName(LPCTSTR className);
+
+// What another process asked for.
+struct ClassRequest {
+    enum Kind : uint32_t {
+        SentMessage = 1, // message/wParam/lParam as sent; the handler's result goes back
+        KeyEvent = 2,    // synthesise a key in this process: wParam = virtual key,
+                         // lParam = keybd_event flags (KEYEVENTF_KEYUP for a release)
+    };
+    Kind kind = SentMessage;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
+// Receiving side. Requests are taken by the Qt event loop of the thread that
+// called Listen (the UI thread), so they run only while that thread takes
+// messages, nested loops of modal boxes included. Each request runs the
+// handler once; the sender waits until it returns.
+class WindowClassServer {
+public:
+    using Handler = std::function<LRESULT(const ClassRequest&)>;
+
+    WindowClassServer();
+    ~WindowClassServer(); // stops listening
+    WindowClassServer(const WindowClassServer&) = delete;
+    WindowClassServer& operator=(const WindowClassServer&) = delete;
+
+    // Listens as VisibleClassName(className) in the current device folder.
+    // FALSE when the name is unusable, the folder is missing, or a running
+    // program already listens under it.
+    BOOL Listen(LPCTSTR className, Handler handler);
+    void Close();
+    bool IsListening() const;
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> d;
+};
+
+// A class found in another process. Finding it does not keep it alive: a send
+// fails when the program has ended meanwhile.
+struct ClassWindow {
+    std::string folder; // device folder at the time of the lookup
+    std::string name;   // socket name (visible class name, UTF-8)
+};
+
+// Longest wait for a sent message's result (a scan or a print job may keep
+// the receiver busy for a long time).
+constexpr int kSendMessageTimeoutMs = 5 * 60 * 1000;
+
+// Finds a class by its visible name ("WCE_clsWDL_CE"); empty when no running
+// program of this user listens under it.
+std::optional<ClassWindow> FindWindowClass(LPCTSTR visibleClassName);
+
+// Sends a message and waits for the handler's result. FALSE when the program
+// is gone, refuses, or does not answer within the time-out.
+BOOL SendMessageToClass(const ClassWindow& window, UINT message, WPARAM wParam, LPARAM lParam,
+                        LRESULT* result = nullptr, int timeoutMs = kSendMessageTimeoutMs);
+
+// Asks the program to synthesise a key event into its focused control.
+BOOL SendKeyToClass(const ClassWindow& window, UINT virtualKey, DWORD flags,
+                    int timeoutMs = kSendMessageTimeoutMs);
+
+} // namespace platform

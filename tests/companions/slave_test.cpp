@@ -1,0 +1,230 @@
+// The key relay as a real process against a listening main-program class.
+#include "TestDevice.h"
+#include "WindowClassIpc.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace platform;
+
+namespace {
+
+const UINT kVellMessage = RegisteredMessageNumber(L"WM_VELL_MESSAGE");
+
+pid_t Spawn(std::vector<std::string> args)
+{
+    args.insert(args.begin(), WDL_BIN_DIR "/Slave");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+bool HasExited(pid_t pid)
+{
+    siginfo_t info {};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Takes events (the listening side's requests) until the process ends; its exit code.
+int PumpUntilExit(pid_t pid)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunSlave(std::vector<std::string> args)
+{
+    pid_t pid = Spawn(std::move(args));
+    return pid < 0 ? -1 : PumpUntilExit(pid);
+}
+
+struct MainProgram {
+    std::vector<ClassRequest> requests;
+    WindowClassServer server;
+    bool Listen()
+    {
+        return server.Listen(L"clsWDL_CE", [this](const ClassRequest& r) -> LRESULT {
+            requests.push_back(r);
+            return 0;
+        });
+    }
+};
+
+} // namespace
+
+TEST(Slave, EachCommandLineSendsItsRequest)
+{
+    struct Case {
+        std::vector<std::string> args;
+        ClassRequest::Kind kind;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Case cases[] = {
+        { { "K" }, ClassRequest::SentMessage, kVellMessage, 0, 3 },
+        { { "k" }, ClassRequest::SentMessage, kVellMessage, 0, 3 },
+        { { "I" }, ClassRequest::SentMessage, kVellMessage, 0, 4 },
+        { { "E" }, ClassRequest::SentMessage, kVellMessage, 0, 5 },
+        { { "e" }, ClassRequest::SentMessage, kVellMessage, 0, 5 },
+        { { "X" }, ClassRequest::SentMessage, kVellMessage, 0, 6 },
+        { { "x" }, ClassRequest::SentMessage, kVellMessage, 0, 6 },
+        { { "S" }, ClassRequest::SentMessage, kVellMessage, 0, 52 },
+        { { "s" }, ClassRequest::SentMessage, kVellMessage, 0, 52 },
+        // Anything else brings the active screen to the front.
+        { {}, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "Q" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "7" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "č" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "SS" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "S", "" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "AppRunAfterWakeup" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        { { "AppRunAtNetConnect" }, ClassRequest::SentMessage, kVellMessage, 0, 51 },
+        // The cursor keys are typed into the program's focused control: key-down only.
+        { { "U" }, ClassRequest::KeyEvent, 0, 0x26, 0x0004 },
+        { { "u" }, ClassRequest::KeyEvent, 0, 0x26, 0x0004 },
+        { { "D" }, ClassRequest::KeyEvent, 0, 0x28, 0x0004 },
+        { { "d" }, ClassRequest::KeyEvent, 0, 0x28, 0x0004 },
+    };
+    TestDevice dev;
+    MainProgram program;
+    ASSERT_TRUE(program.Listen());
+    for (const Case& c : cases) {
+        std::string shown = c.args.empty() ? "(none)" : "'" + c.args[0] + "'" + (c.args.size() > 1 ? " ''" : "");
+        SCOPED_TRACE(shown);
+        program.requests.clear();
+        EXPECT_EQ(RunSlave(c.args), 0);
+        ASSERT_EQ(program.requests.size(), 1u);
+        const ClassRequest& r = program.requests[0];
+        EXPECT_EQ(r.kind, c.kind);
+        if (c.kind == ClassRequest::SentMessage) {
+            EXPECT_EQ(r.message, c.message);
+        }
+        EXPECT_EQ(r.wParam, c.wParam);
+        EXPECT_EQ(r.lParam, c.lParam);
+    }
+}
+
+TEST(Slave, WaitsUntilTheRequestIsDone)
+{
+    TestDevice dev;
+    pid_t pid = -1;
+    bool exitedDuringRequest = true;
+    int handled = 0;
+    WindowClassServer server;
+    ASSERT_TRUE(server.Listen(L"clsWDL_CE", [&](const ClassRequest& r) -> LRESULT {
+        EXPECT_EQ(r.lParam, 52);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150)); // a scan in progress
+        exitedDuringRequest = HasExited(pid);
+        ++handled;
+        return 0;
+    }));
+    pid = Spawn({ "S" });
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(PumpUntilExit(pid), 0);
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(exitedDuringRequest);
+}
+
+TEST(Slave, WithoutTheMainProgramSendsNothingAndEndsWithZero)
+{
+    TestDevice dev;
+    for (auto args : std::vector<std::vector<std::string>> { { "S" }, { "U" }, { "K" }, {} })
+        EXPECT_EQ(RunSlave(args), 0);
+
+    // A socket left behind by a program that has ended.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, dev.path("WCE_clsWDL_CE").c_str(), sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ::close(fd);
+    EXPECT_EQ(RunSlave({ "S" }), 0);
+    EXPECT_EQ(RunSlave({}), 0);
+}
+
+TEST(Slave, AnotherUsersRelayIsRefused)
+{
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run a relay as another user";
+    TestDevice dev;
+    MainProgram program;
+    ASSERT_TRUE(program.Listen());
+    // Open the folder and even the socket's mode: the peer's user is still checked.
+    std::filesystem::permissions(dev.root(), std::filesystem::perms(0755));
+    std::filesystem::permissions(dev.path("WCE_clsWDL_CE"), std::filesystem::perms(0666));
+
+    // The relay itself, run as another user, ends with 0 and reaches nothing.
+    {
+        std::vector<std::string> args = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                          WDL_BIN_DIR "/Slave", "K" };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        EXPECT_EQ(PumpUntilExit(pid), 0);
+        EXPECT_TRUE(program.requests.empty());
+    }
+
+    // A raw sender of another user that writes a well-formed request gets the
+    // connection closed without an answer; the same sender as the owner is served.
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, dev.path("WCE_clsWDL_CE").c_str(), sizeof(addr.sun_path) - 1);
+    struct Frame {
+        uint32_t magic, kind, message, reserved;
+        uint64_t wParam;
+        int64_t lParam;
+    } frame { 0x4D4C4457, 1, kVellMessage, 0, 0, 3 };
+    auto rawSend = [&](uid_t uid) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (setgid(uid) != 0 || setuid(uid) != 0)
+                _exit(9);
+            int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+                _exit(2);
+            if (::write(fd, &frame, sizeof(frame)) != ssize_t(sizeof(frame)))
+                _exit(3);
+            char reply[16];
+            _exit(::read(fd, reply, sizeof(reply)) == ssize_t(sizeof(reply)) ? 1 : 0);
+        }
+        return PumpUntilExit(pid);
+    };
+    EXPECT_EQ(rawSend(65534), 0);
+    EXPECT_TRUE(program.requests.empty());
+    EXPECT_EQ(rawSend(0), 1);
+    EXPECT_EQ(program.requests.size(), 1u);
+}
