@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <string_view>
 
 namespace {
 
@@ -75,12 +76,12 @@ const wchar_t* TypCodes[5] = {L" ", L"V", L"W", L"C", nullptr};
 #undef WDL_SLOTS12
 #undef WDL_SLOTS4
 
-void SetQuickSpecies(int slot, std::wstring_view code) {
-    if (slot >= 0 && slot < kQuickSpeciesSlots) Put(gQuick[slot], code);
+void SetQuickSpecies(int slot, const wchar_t* code) {
+    if (slot >= 0 && slot < kQuickSpeciesSlots) Put(gQuick[slot], code ? code : L"");
 }
 
-void SetQualityCode(int slot, std::wstring_view code) {
-    if (slot >= 0 && slot < kQualitySlots) Put(gQuality[slot], code);
+void SetQualityCode(int slot, const wchar_t* code) {
+    if (slot >= 0 && slot < kQualitySlots) Put(gQuality[slot], code ? code : L"");
 }
 
 void ResetCodeTables() {
@@ -88,24 +89,25 @@ void ResetCodeTables() {
     for (int i = 0; i < kQualitySlots; ++i) Put(gQuality[i], kQualityInit[i]);
 }
 
-int CodeIndex(const wchar_t* const* table, std::size_t slots, std::wstring_view code) {
+int CodeIndex(const wchar_t* const* table, std::size_t slots, const wchar_t* code) {
+    std::wstring_view text = code ? code : L"";
     for (std::size_t i = 0; i < slots && table[i]; ++i)
-        if (code == table[i]) return static_cast<int>(i);
+        if (text == table[i]) return static_cast<int>(i);
     return -1;
 }
 
-int SpeciesIndex(std::wstring_view code) {
-    if (code.empty()) return -1;
+int SpeciesIndex(const wchar_t* code) {
+    if (!code || !*code) return -1;
     int count = std::clamp(SpeciesCount, 0, kSpeciesSlots);
     return CodeIndex(SpeciesCodes, static_cast<std::size_t>(count), code);
 }
 
-int LogGroupOf(std::wstring_view code) {
+int LogGroupOf(const wchar_t* code) {
     int i = SpeciesIndex(code);
     return i < 0 ? 0 : LogGroups[i];
 }
 
-int StackGroupOf(std::wstring_view code) {
+int StackGroupOf(const wchar_t* code) {
     int i = SpeciesIndex(code);
     return i < 0 ? 0 : StackGroups[i];
 }

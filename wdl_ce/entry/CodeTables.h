@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 constexpr int kSpeciesSlots = 40;
 constexpr int kQuickSpeciesSlots = 11;
@@ -34,19 +33,20 @@ extern const wchar_t* TypTexts[5];
 extern const wchar_t* TypCodes[5];
 
 // Rewrites one slot in place with at most three characters (longer text is cut).
-// Out-of-range slots are ignored.
-void SetQuickSpecies(int slot, std::wstring_view code);
-void SetQualityCode(int slot, std::wstring_view code);
+// Out-of-range slots are ignored; null is the empty text.
+void SetQuickSpecies(int slot, const wchar_t* code);
+void SetQualityCode(int slot, const wchar_t* code);
 // Puts every run-time slot back to its initial value.
 void ResetCodeTables();
 
+// Codes are passed as C strings (a CString converts); null is the empty text.
 // Position of code among the first SpeciesCount species codes, or -1 (empty or not found).
-int SpeciesIndex(std::wstring_view code);
+int SpeciesIndex(const wchar_t* code);
 // Species test of the entry screens.
-inline bool IsValidSpecies(std::wstring_view code) { return SpeciesIndex(code) >= 0; }
+inline bool IsValidSpecies(const wchar_t* code) { return SpeciesIndex(code) >= 0; }
 // Log group 0..8 and stacked-wood group 0..5 of a species code (0 when it has no index).
-int LogGroupOf(std::wstring_view code);
-int StackGroupOf(std::wstring_view code);
+int LogGroupOf(const wchar_t* code);
+int StackGroupOf(const wchar_t* code);
 
 // Index of text in a null-ended or fixed-size code table, -1 when absent.
-int CodeIndex(const wchar_t* const* table, std::size_t slots, std::wstring_view code);
+int CodeIndex(const wchar_t* const* table, std::size_t slots, const wchar_t* code);

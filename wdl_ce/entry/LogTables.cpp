@@ -1,0 +1,235 @@
+#include "LogTables.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "Format.h"
+
+#ifndef WDL_DATA_DIR
+#define WDL_DATA_DIR "data"
+#endif
+
+namespace {
+
+struct Line {
+    int number;         // 1-based line of the file
+    std::string text;
+};
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t pos = text.find(';', start);
+        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    // A trailing ";" ends the row; it opens no field.
+    if (out.size() > 1 && out.back().find_first_not_of(" \t") == std::string::npos) out.pop_back();
+    return out;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+bool IsBlankRow(const std::string& s) { return s.find_first_not_of(" \t;") == std::string::npos; }
+
+// Digits with at most one decimal separator ("," or "."), no sign.
+bool IsNumber(const std::string& s, bool allowFraction) {
+    bool digit = false, sep = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') digit = true;
+        else if ((c == ',' || c == '.') && allowFraction && !sep) sep = true;
+        else return false;
+    }
+    return digit;
+}
+
+// A decimal field as the lookup reads it: single-precision value times 100 in single
+// precision, rounded half up.
+long Hundredths(const std::string& s) {
+    std::string t = s;
+    for (char& c : t)
+        if (c == ',') c = '.';
+    float v = static_cast<float>(platform::ParseDouble(std::string_view(t)));
+    float scaled = v * 100.0f;
+    return static_cast<long>(static_cast<double>(scaled) + 0.5);
+}
+
+class Reader {
+public:
+    Reader(const std::string& path, TableError& err) : m_path(path), m_err(err) {}
+
+    bool Read(std::vector<Line>& lines) {
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in) return Fail(0, L"súbor chýba alebo sa nedá čítať");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string all = ss.str();
+        if (all.rfind("\xEF\xBB\xBF", 0) == 0) all.erase(0, 3);
+        std::istringstream rows(all);
+        std::string text;
+        int number = 0;
+        while (std::getline(rows, text)) {
+            ++number;
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            lines.push_back({number, text});
+        }
+        while (!lines.empty() && IsBlankRow(lines.back().text)) lines.pop_back();
+        if (lines.empty()) return Fail(0, L"prázdny súbor");
+        for (const Line& l : lines)
+            if (IsBlankRow(l.text)) return Fail(l.number, L"prázdny riadok");
+        return true;
+    }
+
+    bool Fail(int line, const CString& reason) {
+        m_err.file = m_path;
+        m_err.line = line;
+        m_err.reason = reason;
+        return false;
+    }
+
+private:
+    std::string m_path;
+    TableError& m_err;
+};
+
+CString Quoted(const std::string& s) { return L"'" + CString::FromUtf8(s) + L"'"; }
+
+bool ParseHeader(Reader& r, const Line& line, const wchar_t* name, std::vector<long>& diameters) {
+    std::vector<std::string> f = Split(line.text);
+    if (CString::FromUtf8(Trim(f[0])) != name)
+        return r.Fail(line.number, L"názov tabuľky je " + Quoted(Trim(f[0])) + L", očakáva sa '" + name + L"'");
+    if (f.size() < 2) return r.Fail(line.number, L"hlavička bez priemerov");
+    for (size_t i = 1; i < f.size(); ++i) {
+        std::string t = Trim(f[i]);
+        if (!IsNumber(t, false) || t.size() > 6)
+            return r.Fail(line.number, L"chybný priemer " + Quoted(t));
+        long d = platform::ParseLong(std::string_view(t));
+        if (!diameters.empty() && d <= diameters.back())
+            return r.Fail(line.number, L"priemery nie sú vzostupne");
+        diameters.push_back(d);
+    }
+    return true;
+}
+
+bool LoadVolume(const std::string& dir, const wchar_t* name, int rowLimit, VolumeTable& t, TableError& err) {
+    std::string path = dir + "/VolumeTable" + CString(name).ToUtf8() + ".csv";
+    Reader r(path, err);
+    std::vector<Line> lines;
+    if (!r.Read(lines)) return false;
+    t = VolumeTable{};
+    t.name = name;
+    t.rowLimit = rowLimit;
+    if (!ParseHeader(r, lines[0], name, t.diameters)) return false;
+    if (static_cast<int>(lines.size()) > rowLimit)
+        return r.Fail(lines[rowLimit].number,
+                      CString::Formatted(L"viac ako %d riadkov dĺžok", rowLimit - 1));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        std::vector<std::string> f = Split(line.text);
+        std::string len = Trim(f[0]);
+        if (!IsNumber(len, true)) return r.Fail(line.number, L"chybná dĺžka " + Quoted(len));
+        VolumeTable::Row row;
+        row.key = Hundredths(len);
+        if (!t.rows.empty() && row.key <= t.rows.back().key)
+            return r.Fail(line.number, L"dĺžky nie sú vzostupne");
+        if (f.size() - 1 != t.diameters.size())
+            return r.Fail(line.number, CString::Formatted(L"%d hodnôt, očakáva sa %d",
+                                                          static_cast<int>(f.size() - 1),
+                                                          static_cast<int>(t.diameters.size())));
+        for (size_t k = 1; k < f.size(); ++k) {
+            std::string v = Trim(f[k]);
+            if (!IsNumber(v, true) || v.size() > 12)
+                return r.Fail(line.number, L"chybné číslo " + Quoted(v));
+            row.cells.push_back(Hundredths(v));
+        }
+        t.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+// z x 10000 from "0,6519"; at most four decimals, so the value is exact.
+bool TenThousandths(const std::string& s, long& out) {
+    if (!IsNumber(s, true) || s.size() > 9) return false;
+    size_t sep = s.find_first_of(",.");
+    std::string whole = s.substr(0, sep);
+    std::string frac = sep == std::string::npos ? "" : s.substr(sep + 1);
+    if (frac.size() > 4) return false;
+    frac.append(4 - frac.size(), '0');
+    out = platform::ParseLong(std::string_view(whole)) * 10000 + platform::ParseLong(std::string_view(frac));
+    return true;
+}
+
+bool LoadBark(const std::string& dir, LogTables& out, TableError& err) {
+    Reader r(dir + "/BarkTables.csv", err);
+    std::vector<Line> lines;
+    if (!r.Read(lines)) return false;
+    std::vector<long> diameters;
+    if (!ParseHeader(r, lines[0], L"Kora", diameters)) return false;
+    if (diameters.size() != kBarkEntries || diameters.front() != 11 || diameters.back() != 100)
+        return r.Fail(lines[0].number, L"priemery musia byť 11 až 100");
+    for (int t = 0; t < kBarkTables; ++t) {
+        if (static_cast<size_t>(t + 1) >= lines.size())
+            return r.Fail(0, CString::Formatted(L"chýba tabuľka %d", t + 1));
+        const Line& line = lines[t + 1];
+        std::vector<std::string> f = Split(line.text);
+        if (Trim(f[0]) != std::to_string(t + 1))
+            return r.Fail(line.number, CString::Formatted(L"očakáva sa tabuľka %d", t + 1));
+        if (f.size() - 1 != kBarkEntries)
+            return r.Fail(line.number, CString::Formatted(L"%d hodnôt, očakáva sa %d",
+                                                          static_cast<int>(f.size() - 1), kBarkEntries));
+        for (int e = 0; e < kBarkEntries; ++e) {
+            std::string v = Trim(f[e + 1]);
+            if (!TenThousandths(v, out.bark[t][e]))
+                return r.Fail(line.number, L"chybné číslo " + Quoted(v) + L" (najviac 4 desatinné miesta)");
+        }
+    }
+    if (lines.size() > kBarkTables + 1)
+        return r.Fail(lines[kBarkTables + 1].number, L"nadbytočný riadok");
+    return true;
+}
+
+LogTables& Global() {
+    static LogTables tables;
+    return tables;
+}
+bool gLoaded = false;
+
+}  // namespace
+
+CString TableError::Text() const {
+    CString text = CString::FromUtf8(file);
+    if (line > 0) text += CString::Formatted(L", riadok %d", line);
+    return text + L": " + reason;
+}
+
+std::string DataDir() {
+    const char* env = std::getenv("WDL_DATA_DIR");
+    if (env && *env) return env;
+    return WDL_DATA_DIR;
+}
+
+bool LoadLogTables(const std::string& dir, LogTables& out, TableError& err) {
+    return LoadBark(dir, out, err) && LoadVolume(dir, L"SC", 291, out.sc, err) &&
+           LoadVolume(dir, L"TP", 291, out.tp, err) && LoadVolume(dir, L"JD", 81, out.jd, err) &&
+           LoadVolume(dir, L"BO", 2, out.bo, err);
+}
+
+bool LoadTheLogTables(TableError& err) {
+    LogTables fresh;
+    if (!LoadLogTables(DataDir(), fresh, err)) return false;
+    Global() = std::move(fresh);
+    gLoaded = true;
+    return true;
+}
+
+bool LogTablesLoaded() { return gLoaded; }
+
+const LogTables& TheLogTables() { return Global(); }
