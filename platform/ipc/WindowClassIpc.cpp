@@ -234,7 +234,9 @@ BOOL Transact(const ClassWindow& window, const RequestFrame& request, LRESULT* r
 UINT RegisteredMessageNumber(LPCTSTR name)
 {
     // FNV-1a over the upper-cased UTF-16 code units, folded into 0xC000..0xFFFF.
-    QString upper = QString::fromWCharArray(name ? name : L"").toUpper();
+    if (!name || !*name)
+        return 0;
+    QString upper = QString::fromWCharArray(name).toUpper();
     uint32_t h = 2166136261u;
     for (char16_t unit : upper.toStdU16String()) {
         h ^= uint32_t(unit & 0xff);

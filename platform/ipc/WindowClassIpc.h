@@ -17,7 +17,7 @@
 namespace platform {
 
 // Number of a registered window message: the same for the same name in every
-// process (case-insensitive), in 0xC000..0xFFFF.
+// process (case-insensitive), in 0xC000..0xFFFF; 0 for an empty name.
 UINT RegisteredMessageNumber(LPCTSTR name);
 
 // The name under which other processes see a registered window class.

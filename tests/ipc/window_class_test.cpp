@@ -69,6 +69,7 @@ TEST(RegisteredMessage, SameNumberForSameNameInRange)
     EXPECT_LE(n, 0xFFFFu);
     EXPECT_EQ(n, RegisteredMessageNumber(L"wm_vell_message"));
     EXPECT_NE(n, RegisteredMessageNumber(L"WM_VELL_MESSAGE2"));
+    EXPECT_EQ(RegisteredMessageNumber(L""), 0u);
     EXPECT_EQ(VisibleClassName(L"clsWDL_CE"), L"WCE_clsWDL_CE");
 }
 
