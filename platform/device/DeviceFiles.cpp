@@ -1,0 +1,592 @@
+#include "DeviceFiles.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Fold(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toCaseFolded(); }
+
+bool LStat(const std::string& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
+bool Stat(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+
+// The entry of folder dir named like name without regard to case; name itself when
+// it exists as given or nothing matches.
+std::string ResolveComponent(const std::string& dir, const std::string& name)
+{
+    struct stat st;
+    if (LStat(dir + "/" + name, st))
+        return name;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return name;
+    QString want = Fold(name);
+    std::vector<std::string> matches;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        if (Fold(n) == want)
+            matches.push_back(n);
+    }
+    ::closedir(d);
+    if (matches.empty())
+        return name;
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+void SplitDevicePath(const std::wstring& path, std::vector<std::wstring>& parts, bool& bad)
+{
+    bad = false;
+    std::wstring cur;
+    auto flush = [&] {
+        if (cur.empty() || cur == L".") {
+        } else if (cur == L"..") {
+            bad = true;
+        } else {
+            parts.push_back(cur);
+        }
+        cur.clear();
+    };
+    for (wchar_t c : path) {
+        if (c == L'\\' || c == L'/')
+            flush();
+        else if (c == 0)
+            bad = true;
+        else
+            cur += c;
+    }
+    flush();
+}
+
+// Folder part and last component of a device path.
+bool SplitLast(const CString& devicePath, CString& folder, CString& last)
+{
+    std::vector<std::wstring> parts;
+    bool bad;
+    SplitDevicePath(devicePath.str(), parts, bad);
+    if (bad || parts.empty())
+        return false;
+    last = CString(parts.back());
+    std::wstring f;
+    for (size_t i = 0; i + 1 < parts.size(); ++i)
+        f += L"\\" + parts[i];
+    folder = CString(f);
+    return true;
+}
+
+void FillTimes(WIN32_FIND_DATA& d, const struct stat& st)
+{
+    // 100 ns ticks since 1601-01-01.
+    auto ft = [](time_t t, long ns) {
+        uint64_t v = (uint64_t(int64_t(t) + 11644473600LL)) * 10000000ULL + uint64_t(ns / 100);
+        FILETIME f;
+        f.dwLowDateTime = DWORD(v & 0xffffffffu);
+        f.dwHighDateTime = DWORD(v >> 32);
+        return f;
+    };
+    d.ftCreationTime = ft(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    d.ftLastWriteTime = ft(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    d.ftLastAccessTime = ft(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+}
+
+DWORD AttributesOf(const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    DWORD a = FILE_ATTRIBUTE_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR))
+        a |= FILE_ATTRIBUTE_READONLY;
+    return a;
+}
+
+DWORD ErrnoToError(int e)
+{
+    switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ENAMETOOLONG: return ERROR_INVALID_NAME;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
+class FindHandle : public platform::KernelObject {
+public:
+    std::vector<WIN32_FIND_DATA> entries;
+    size_t next = 0;
+};
+
+bool MapOrFail(LPCWSTR path, std::string& host)
+{
+    if (!path || !platform::MapDevicePath(CString(path), host)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    return true;
+}
+
+bool ParentExists(const std::string& host)
+{
+    struct stat st;
+    return Stat(fs::path(host).parent_path().string(), st) && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+namespace platform {
+
+std::string DeviceRoot()
+{
+    const char* r = std::getenv("WDL_DEVICE_ROOT");
+    std::string root = (r && *r) ? r : "device";
+    std::error_code ec;
+    fs::path p = fs::absolute(root, ec);
+    std::string s = (ec ? fs::path(root) : p).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+bool MapDevicePath(const CString& devicePath, std::string& hostPath)
+{
+    hostPath.clear();
+    std::vector<std::wstring> parts;
+    bool bad;
+    SplitDevicePath(devicePath.str(), parts, bad);
+    if (bad)
+        return false;
+    std::string cur = DeviceRoot();
+    for (const auto& p : parts) {
+        std::string name = CString(p).ToUtf8();
+        cur += "/" + ResolveComponent(cur, name);
+    }
+    hostPath = cur;
+    return true;
+}
+
+std::string HostPath(const CString& devicePath)
+{
+    std::string h;
+    MapDevicePath(devicePath, h);
+    return h;
+}
+
+CString SafeFileName(const CString& name)
+{
+    std::wstring out;
+    for (wchar_t c : name.str()) {
+        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
+        out += bad ? L'_' : c;
+    }
+    while (!out.empty() && (out.back() == L' ' || out.back() == L'.'))
+        out.pop_back();
+    if (out.size() > 120)
+        out.resize(120);
+    while (!out.empty() && (out.back() == L' ' || out.back() == L'.'))
+        out.pop_back();
+    if (out.empty())
+        out = L"_";
+    return CString(out);
+}
+
+bool FileExists(const CString& devicePath)
+{
+    std::string h;
+    struct stat st;
+    return MapDevicePath(devicePath, h) && Stat(h, st);
+}
+
+bool FolderExists(const CString& devicePath)
+{
+    std::string h;
+    struct stat st;
+    return MapDevicePath(devicePath, h) && Stat(h, st) && S_ISDIR(st.st_mode);
+}
+
+int64_t FileSize(const CString& devicePath)
+{
+    std::string h;
+    struct stat st;
+    if (!MapDevicePath(devicePath, h) || !Stat(h, st) || !S_ISREG(st.st_mode))
+        return -1;
+    return int64_t(st.st_size);
+}
+
+bool WildcardMatch(const CString& pattern, const CString& name)
+{
+    QString p = QString::fromStdWString(pattern.str()).toCaseFolded();
+    QString n = QString::fromStdWString(name.str()).toCaseFolded();
+    // "*.*" matches every name, also one without a point, as on the device.
+    if (p == QLatin1String("*.*"))
+        return true;
+    qsizetype pi = 0, ni = 0, star = -1, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == u'?' || p[pi] == n[ni])) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == u'*') {
+            star = pi++;
+            mark = ni;
+        } else if (star >= 0) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == u'*')
+        ++pi;
+    return pi == p.size();
+}
+
+bool SyncFile(int fd) { return ::fsync(fd) == 0; }
+
+bool SyncParentFolder(const std::string& hostPath)
+{
+    std::string dir = fs::path(hostPath).parent_path().string();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool DeviceFile::Open(const CString& devicePath, const char* mode)
+{
+    Close(false);
+    if (!MapDevicePath(devicePath, m_host)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    struct stat st;
+    m_created = !Stat(m_host, st);
+    std::string m = mode ? mode : "rb";
+    if (m.find('e') == std::string::npos)
+        m += 'e'; // close on exec
+    m_file = std::fopen(m_host.c_str(), m.c_str());
+    if (!m_file) {
+        SetLastError(ErrnoToError(errno));
+        return false;
+    }
+    return true;
+}
+
+bool DeviceFile::Close(bool durable)
+{
+    if (!m_file)
+        return true;
+    bool ok = std::ferror(m_file) == 0;
+    if (std::fflush(m_file) != 0)
+        ok = false;
+    if (durable && !SyncFile(fileno(m_file)))
+        ok = false;
+    if (std::fclose(m_file) != 0)
+        ok = false;
+    m_file = nullptr;
+    if (durable && m_created)
+        SyncParentFolder(m_host);
+    return ok;
+}
+
+std::FILE* OpenDeviceFile(const CString& devicePath, const char* mode)
+{
+    std::string h;
+    if (!MapDevicePath(devicePath, h)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return nullptr;
+    }
+    std::string m = mode ? mode : "rb";
+    if (m.find('e') == std::string::npos)
+        m += 'e';
+    std::FILE* f = std::fopen(h.c_str(), m.c_str());
+    if (!f)
+        SetLastError(ErrnoToError(errno));
+    return f;
+}
+
+bool CloseDeviceFile(std::FILE* f, bool durable)
+{
+    if (!f)
+        return false;
+    bool ok = std::ferror(f) == 0;
+    if (std::fflush(f) != 0)
+        ok = false;
+    if (durable && !SyncFile(fileno(f)))
+        ok = false;
+    if (std::fclose(f) != 0)
+        ok = false;
+    return ok;
+}
+
+} // namespace platform
+
+HANDLE FindFirstFile(LPCWSTR pattern, WIN32_FIND_DATA* data)
+{
+    CString folder, last;
+    if (!pattern || !data || !SplitLast(CString(pattern), folder, last)) {
+        SetLastError(pattern && data ? ERROR_FILE_NOT_FOUND : ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string dir;
+    if (!platform::MapDevicePath(folder, dir)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        if (platform::WildcardMatch(last, CString::FromUtf8(n)))
+            names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    auto* h = new FindHandle;
+    for (const auto& n : names) {
+        struct stat st;
+        if (!Stat(dir + "/" + n, st))
+            continue;
+        WIN32_FIND_DATA fd;
+        fd.dwFileAttributes = AttributesOf(st);
+        FillTimes(fd, st);
+        if (S_ISREG(st.st_mode)) {
+            fd.nFileSizeLow = DWORD(uint64_t(st.st_size) & 0xffffffffu);
+            fd.nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
+        }
+        std::wstring w = CString::FromUtf8(n).str();
+        if (w.size() >= MAX_PATH)
+            continue;
+        std::copy(w.begin(), w.end(), fd.cFileName);
+        fd.cFileName[w.size()] = 0;
+        h->entries.push_back(fd);
+    }
+    if (h->entries.empty()) {
+        delete h;
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    *data = h->entries[0];
+    h->next = 1;
+    return h->handle();
+}
+
+BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data)
+{
+    auto* h = platform::HandleAs<FindHandle>(find);
+    if (!h || !data) {
+        SetLastError(h ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (h->next >= h->entries.size()) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return FALSE;
+    }
+    *data = h->entries[h->next++];
+    return TRUE;
+}
+
+BOOL FindClose(HANDLE find)
+{
+    if (!platform::HandleAs<FindHandle>(find)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return CloseHandle(find);
+}
+
+BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
+{
+    std::string src, dst;
+    if (!MapOrFail(existing, src) || !MapOrFail(target, dst))
+        return FALSE;
+    struct stat st, dt;
+    if (!Stat(src, st)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    bool targetExists = Stat(dst, dt);
+    if (targetExists && failIfExists) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return FALSE;
+    }
+    if (targetExists && (S_ISDIR(dt.st_mode) || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!ParentExists(dst)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    // Copy into a temporary file beside the target, then rename it over the target.
+    std::string tmp = dst + ".wdltmp-XXXXXX";
+    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        SetLastError(ErrnoToError(errno));
+        return FALSE;
+    }
+    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0;
+    DWORD err = ok ? 0 : ErrnoToError(errno);
+    std::vector<char> buf(1 << 16);
+    while (ok) {
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            err = ERROR_READ_FAULT;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t off = 0; off < n;) {
+            ssize_t w = ::write(out, buf.data() + off, size_t(n - off));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                err = ErrnoToError(errno);
+                break;
+            }
+            off += w;
+        }
+    }
+    if (in >= 0)
+        ::close(in);
+    if (ok)
+        ::fchmod(out, st.st_mode & 0777);
+    if (ok && ::fsync(out) != 0) {
+        ok = false;
+        err = ERROR_WRITE_FAULT;
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = ERROR_WRITE_FAULT;
+    }
+    if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
+        ok = false;
+        err = ErrnoToError(errno);
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        SetLastError(err);
+        return FALSE;
+    }
+    platform::SyncParentFolder(dst);
+    return TRUE;
+}
+
+BOOL DeleteFile(LPCWSTR path)
+{
+    std::string h;
+    if (!MapOrFail(path, h))
+        return FALSE;
+    struct stat st;
+    if (!LStat(h, st)) {
+        SetLastError(ParentExists(h) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (::unlink(h.c_str()) != 0) {
+        SetLastError(ErrnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL MoveFile(LPCWSTR existing, LPCWSTR target)
+{
+    std::string src, dst;
+    if (!MapOrFail(existing, src) || !MapOrFail(target, dst))
+        return FALSE;
+    struct stat st;
+    if (!LStat(src, st)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (LStat(dst, st)) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (!ParentExists(dst)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (::rename(src.c_str(), dst.c_str()) != 0) {
+        SetLastError(ErrnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CreateDirectory(LPCWSTR path, void*)
+{
+    std::string h;
+    if (!MapOrFail(path, h))
+        return FALSE;
+    if (::mkdir(h.c_str(), 0777) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL RemoveDirectory(LPCWSTR path)
+{
+    std::string h;
+    if (!MapOrFail(path, h))
+        return FALSE;
+    if (::rmdir(h.c_str()) != 0) {
+        SetLastError(ErrnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileAttributes(LPCWSTR path)
+{
+    std::string h;
+    if (!MapOrFail(path, h))
+        return INVALID_FILE_ATTRIBUTES;
+    struct stat st;
+    if (!Stat(h, st)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return AttributesOf(st);
+}

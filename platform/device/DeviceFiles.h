@@ -1,0 +1,131 @@
+#pragma once
+// The handheld's file system: one device folder on Linux.
+// A device path "\A\B" is <root>/A/B, where <root> is $WDL_DEVICE_ROOT (read at
+// every call; "./device" when unset). Names are looked up without regard to case,
+// as on the device; new names keep the case they are given. A ".." component is
+// refused: nothing reaches outside the root.
+#include "CString.h"
+#include "winbase.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#ifndef MAX_PATH
+#define MAX_PATH 260
+#endif
+#ifndef INVALID_FILE_ATTRIBUTES
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#endif
+
+struct FILETIME {
+    DWORD dwLowDateTime = 0;
+    DWORD dwHighDateTime = 0;
+};
+
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes = 0;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh = 0;
+    DWORD nFileSizeLow = 0;
+    DWORD dwOID = 0;
+    WCHAR cFileName[MAX_PATH] = {};
+};
+using WIN32_FIND_DATAW = WIN32_FIND_DATA;
+using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
+
+// FindFirstFile: the last component may hold the wildcards "*" and "?" (any case,
+// "*.*" matches every name). Entries come in name order. No match gives
+// INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (ERROR_PATH_NOT_FOUND when the
+// folder is missing). FindClose (or CloseHandle) ends the search.
+HANDLE FindFirstFile(LPCWSTR pattern, WIN32_FIND_DATA* data);
+BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data);
+BOOL FindClose(HANDLE find);
+
+// CopyFile replaces the target as a whole or not at all (a failed copy leaves it
+// as it was); it fails when the target exists and failIfExists is set.
+BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
+BOOL DeleteFile(LPCWSTR path);
+// Fails (ERROR_ALREADY_EXISTS) when the target exists.
+BOOL MoveFile(LPCWSTR existing, LPCWSTR target);
+// An existing folder gives FALSE with ERROR_ALREADY_EXISTS. The security
+// attributes are ignored.
+BOOL CreateDirectory(LPCWSTR path, void* securityAttributes);
+BOOL RemoveDirectory(LPCWSTR path);
+DWORD GetFileAttributes(LPCWSTR path);
+
+inline HANDLE FindFirstFileW(LPCWSTR p, WIN32_FIND_DATA* d) { return FindFirstFile(p, d); }
+inline BOOL FindNextFileW(HANDLE h, WIN32_FIND_DATA* d) { return FindNextFile(h, d); }
+inline BOOL CopyFileW(LPCWSTR a, LPCWSTR b, BOOL f) { return CopyFile(a, b, f); }
+inline BOOL DeleteFileW(LPCWSTR p) { return DeleteFile(p); }
+inline BOOL MoveFileW(LPCWSTR a, LPCWSTR b) { return MoveFile(a, b); }
+inline BOOL CreateDirectoryW(LPCWSTR p, void* s) { return CreateDirectory(p, s); }
+inline BOOL RemoveDirectoryW(LPCWSTR p) { return RemoveDirectory(p); }
+inline DWORD GetFileAttributesW(LPCWSTR p) { return GetFileAttributes(p); }
+
+namespace platform {
+
+// Absolute Linux path of the device folder (no trailing slash).
+std::string DeviceRoot();
+
+// Linux path of a device path, each existing component matched without regard to
+// case. "/" counts as a separator too; empty and "." components are skipped.
+// Returns false (and leaves hostPath empty) for a path with a ".." component or a
+// NUL character.
+bool MapDevicePath(const CString& devicePath, std::string& hostPath);
+// The same, "" when refused.
+std::string HostPath(const CString& devicePath);
+
+// Makes a name that comes from outside (a list name, an imported file name) one
+// safe path component: "\", "/", ":", "*", "?", '"', "<", ">", "|" and control
+// characters become "_", trailing blanks and dots go, "." and ".." and empty names
+// become "_", and the name is cut to 120 characters.
+CString SafeFileName(const CString& name);
+
+bool FileExists(const CString& devicePath);   // a file or a folder
+bool FolderExists(const CString& devicePath);
+// Size in bytes of a file, -1 when missing or a folder.
+int64_t FileSize(const CString& devicePath);
+// Does the name match the pattern ("*" and "?", without regard to case)?
+bool WildcardMatch(const CString& pattern, const CString& name);
+
+// A file of the device opened with fopen modes ("rb", "wb", "ab", "r+b", ...).
+// Close(true) is a durable close: the data (and a new file's folder entry) are on
+// disk when it returns. The destructor closes without syncing.
+class DeviceFile {
+public:
+    DeviceFile() = default;
+    DeviceFile(const CString& devicePath, const char* mode) { Open(devicePath, mode); }
+    ~DeviceFile() { Close(false); }
+    DeviceFile(const DeviceFile&) = delete;
+    DeviceFile& operator=(const DeviceFile&) = delete;
+
+    bool Open(const CString& devicePath, const char* mode);
+    bool IsOpen() const { return m_file != nullptr; }
+    std::FILE* get() const { return m_file; }
+    // False when a write, the flush or the sync failed.
+    bool Close(bool durable = false);
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_host;
+    bool m_created = false;
+};
+
+// fopen of a device path (nullptr when refused or failed).
+std::FILE* OpenDeviceFile(const CString& devicePath, const char* mode);
+// fclose; with durable, flushes and syncs first. False on any failure.
+bool CloseDeviceFile(std::FILE* f, bool durable);
+
+// Flushes and syncs a Linux file and (when asked) its folder.
+bool SyncFile(int fd);
+bool SyncParentFolder(const std::string& hostPath);
+
+} // namespace platform

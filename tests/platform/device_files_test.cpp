@@ -1,0 +1,230 @@
+// Device paths, case-insensitive lookup, wildcard search and the file operations.
+#include "DeviceFiles.h"
+#include "TestDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const std::string& path, const std::string& text)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<std::wstring> Find(const wchar_t* pattern)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATA d;
+    HANDLE h = FindFirstFile(pattern, &d);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        names.push_back(d.cFileName);
+    while (FindNextFile(h, &d));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NO_MORE_ITEMS));
+    EXPECT_TRUE(FindClose(h));
+    return names;
+}
+
+} // namespace
+
+TEST(DevicePaths, MapBelowTheRootWithoutRegardToCase)
+{
+    TestDevice dev;
+    Write(dev.path("WDL_CE/Import/List1.DAT"), "x");
+    EXPECT_EQ(platform::HostPath(L"\\WDL_CE\\WDL_CE.cdb"), dev.path("WDL_CE/WDL_CE.cdb"));
+    EXPECT_EQ(platform::HostPath(L"\\wdl_ce\\import\\list1.dat"), dev.path("WDL_CE/Import/List1.DAT"));
+    EXPECT_EQ(platform::HostPath(L"/wdl_ce//IMPORT/./new.txt"), dev.path("WDL_CE/Import/new.txt"));
+    EXPECT_EQ(platform::HostPath(L"\\Storage Card\\WDL_CE.cdb"), dev.path("Storage Card/WDL_CE.cdb"));
+    EXPECT_EQ(platform::HostPath(L"\\"), dev.root());
+}
+
+TEST(DevicePaths, RootIsReadAtEveryCall)
+{
+    std::string first;
+    {
+        TestDevice a;
+        first = platform::HostPath(L"\\x");
+        EXPECT_EQ(first, a.path("x"));
+    }
+    TestDevice b;
+    EXPECT_EQ(platform::HostPath(L"\\x"), b.path("x"));
+}
+
+TEST(DevicePaths, DotDotNeverLeavesTheRoot)
+{
+    TestDevice dev;
+    Write(dev.path("WDL_CE/a.txt"), "a");
+    for (const wchar_t* p : {L"\\..\\etc\\passwd", L"\\WDL_CE\\..\\..\\x", L"..", L"\\WDL_CE\\..", L"\\a/../../b"}) {
+        SCOPED_TRACE(CString(p).ToUtf8());
+        EXPECT_EQ(platform::HostPath(p), "");
+        EXPECT_FALSE(CopyFile(L"\\WDL_CE\\a.txt", p, FALSE));
+        EXPECT_FALSE(DeleteFile(p));
+        EXPECT_EQ(platform::OpenDeviceFile(p, "wb"), nullptr);
+        EXPECT_FALSE(CreateDirectory(p, nullptr));
+    }
+    EXPECT_FALSE(fs::exists(fs::path(dev.root()).parent_path() / "x"));
+}
+
+TEST(DevicePaths, SafeFileNameGivesOneHarmlessComponent)
+{
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* out;
+    } cases[] = {
+        {L"Zoznam 1", L"Zoznam 1"},
+        {L"Výrezy č.2", L"Výrezy č.2"},
+        {L"..", L"_"},
+        {L".", L"_"},
+        {L"", L"_"},
+        {L"   ", L"_"},
+        {L"a/b\\c", L"a_b_c"},
+        {L"..\\..\\etc", L".._.._etc"},
+        {L"C:x*y?\"<>|", L"C_x_y_____"},
+        {L"tab\there\n", L"tab_here_"},
+        {L"name. . ", L"name"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::SafeFileName(c.in), CString(c.out)) << CString(c.in).ToUtf8();
+    EXPECT_EQ(platform::SafeFileName(CString(L'x', 300)).GetLength(), 120);
+
+    TestDevice dev;
+    std::string h = platform::HostPath(L"\\WDL_CE\\Export\\" + platform::SafeFileName(L"../../../../tmp/evil"));
+    EXPECT_EQ(h.rfind(dev.root() + "/", 0), 0u) << h;
+}
+
+TEST(DevicePaths, WildcardSearchIgnoresCaseAndComesInNameOrder)
+{
+    TestDevice dev;
+    for (const char* n : {"b.dat", "A.DAT", "c.Dat", "notes.txt", "dat", "x.dat.bak"})
+        Write(dev.path(n), n);
+    fs::create_directories(dev.path("Sub.dat"));
+    EXPECT_EQ(Find(L"\\*.dat"), (std::vector<std::wstring>{L"A.DAT", L"Sub.dat", L"b.dat", L"c.Dat"}));
+    EXPECT_EQ(Find(L"\\?.DAT").size(), 3u);
+    EXPECT_EQ(Find(L"\\*.*").size(), 7u);
+    EXPECT_TRUE(Find(L"\\*.xyz").empty());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(Find(L"\\Missing\\*.dat").empty());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+
+    // An existence test with a plain name, as start-up does for folders.
+    WIN32_FIND_DATA d;
+    HANDLE h = FindFirstFile(L"\\SUB.DAT", &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    FindClose(h);
+    h = FindFirstFile(L"\\b.dat", &d);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(d.nFileSizeLow, 5u);
+    EXPECT_FALSE(d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    FindClose(h);
+    EXPECT_FALSE(FindClose(h));
+}
+
+TEST(DevicePaths, WildcardMatching)
+{
+    EXPECT_TRUE(platform::WildcardMatch(L"*.dat", L"ZOZNAM.DAT"));
+    EXPECT_TRUE(platform::WildcardMatch(L"*", L""));
+    EXPECT_TRUE(platform::WildcardMatch(L"*.*", L"noext"));
+    EXPECT_TRUE(platform::WildcardMatch(L"a*b*c", L"aXXbYYc"));
+    EXPECT_FALSE(platform::WildcardMatch(L"a*b*c", L"aXXbYY"));
+    EXPECT_TRUE(platform::WildcardMatch(L"Čís?o", L"čísLO"));
+    EXPECT_FALSE(platform::WildcardMatch(L"*.dat", L"x.dat.bak"));
+}
+
+TEST(DeviceFileOps, CopyOverwritesOnlyWhenAllowedAndFailsWhole)
+{
+    TestDevice dev;
+    Write(dev.path("WDL_CE/WDL_CE.cdb"), "database");
+    fs::create_directories(dev.path("Storage Card"));
+    EXPECT_TRUE(CopyFile(L"\\WDL_CE\\WDL_CE.cdb", L"\\storage card\\WDL_CE.cdb", FALSE));
+    EXPECT_EQ(Read(dev.path("Storage Card/WDL_CE.cdb")), "database");
+
+    Write(dev.path("WDL_CE/WDL_CE.cdb"), "newer");
+    EXPECT_FALSE(CopyFile(L"\\WDL_CE\\WDL_CE.cdb", L"\\Storage Card\\WDL_CE.cdb", TRUE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+    EXPECT_EQ(Read(dev.path("Storage Card/WDL_CE.cdb")), "database");
+    EXPECT_TRUE(CopyFile(L"\\WDL_CE\\WDL_CE.cdb", L"\\Storage Card\\wdl_ce.CDB", FALSE));
+    EXPECT_EQ(Read(dev.path("Storage Card/WDL_CE.cdb")), "newer");
+
+    // No card folder: the copy fails and leaves nothing behind.
+    EXPECT_FALSE(CopyFile(L"\\WDL_CE\\WDL_CE.cdb", L"\\Speicherkarte\\WDL_CE.cdb", FALSE));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    // A missing source leaves the target as it was.
+    EXPECT_FALSE(CopyFile(L"\\Storage Card\\missing.cdb", L"\\WDL_CE\\WDL_CE.cdb", FALSE));
+    EXPECT_EQ(Read(dev.path("WDL_CE/WDL_CE.cdb")), "newer");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dev.path("Storage Card")), {}), 1);
+}
+
+TEST(DeviceFileOps, DeleteMoveFoldersAttributesAndSizes)
+{
+    TestDevice dev;
+    EXPECT_TRUE(CreateDirectory(L"\\WDL_CE", nullptr));
+    EXPECT_FALSE(CreateDirectory(L"\\wdl_ce", nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(CreateDirectory(L"\\wdl_ce\\Export", nullptr));
+    EXPECT_TRUE(fs::is_directory(dev.path("WDL_CE/Export")));
+    EXPECT_FALSE(CreateDirectory(L"\\No\\Such", nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+
+    Write(dev.path("WDL_CE/a.dat"), "12345");
+    EXPECT_EQ(platform::FileSize(L"\\WDL_CE\\A.DAT"), 5);
+    EXPECT_EQ(platform::FileSize(L"\\WDL_CE"), -1);
+    EXPECT_EQ(platform::FileSize(L"\\WDL_CE\\none"), -1);
+    EXPECT_TRUE(platform::FileExists(L"\\wdl_ce\\a.dat"));
+    EXPECT_TRUE(platform::FolderExists(L"\\WDL_CE\\EXPORT"));
+    EXPECT_FALSE(platform::FolderExists(L"\\WDL_CE\\a.dat"));
+    EXPECT_EQ(GetFileAttributes(L"\\WDL_CE"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributes(L"\\nothing"), DWORD(INVALID_FILE_ATTRIBUTES));
+
+    Write(dev.path("WDL_CE/b.dat"), "b");
+    EXPECT_FALSE(MoveFile(L"\\WDL_CE\\a.dat", L"\\WDL_CE\\B.dat"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFile(L"\\WDL_CE\\a.dat", L"\\WDL_CE\\Export\\Moved.dat"));
+    EXPECT_EQ(Read(dev.path("WDL_CE/Export/Moved.dat")), "12345");
+
+    EXPECT_TRUE(DeleteFile(L"\\wdl_ce\\B.DAT"));
+    EXPECT_FALSE(fs::exists(dev.path("WDL_CE/b.dat")));
+    EXPECT_FALSE(DeleteFile(L"\\WDL_CE\\b.dat"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(DeleteFile(L"\\WDL_CE\\Export"));
+    EXPECT_FALSE(RemoveDirectory(L"\\WDL_CE\\Export"));
+    EXPECT_TRUE(DeleteFile(L"\\WDL_CE\\Export\\moved.dat"));
+    EXPECT_TRUE(RemoveDirectory(L"\\WDL_CE\\Export"));
+}
+
+TEST(DeviceFileOps, DeviceFileWritesDurablyAndKeepsNewNamesCase)
+{
+    TestDevice dev;
+    fs::create_directories(dev.path("WDL_CE"));
+    {
+        platform::DeviceFile f(L"\\wdl_ce\\Zoznam Č1.dat", "wb");
+        ASSERT_TRUE(f.IsOpen());
+        std::fputs("AD line\r\n", f.get());
+        EXPECT_TRUE(f.Close(true));
+    }
+    EXPECT_EQ(Read(dev.path("WDL_CE/Zoznam Č1.dat")), "AD line\r\n");
+    std::FILE* f = platform::OpenDeviceFile(L"\\WDL_CE\\zoznam č1.DAT", "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("more", f);
+    EXPECT_TRUE(platform::CloseDeviceFile(f, true));
+    EXPECT_EQ(Read(dev.path("WDL_CE/Zoznam Č1.dat")), "AD line\r\nmore");
+
+    platform::DeviceFile missing;
+    EXPECT_FALSE(missing.Open(L"\\WDL_CE\\none.txt", "rb"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(missing.Open(L"\\NoFolder\\x.txt", "wb"));
+}
