@@ -1,0 +1,876 @@
+#include "SqlRecordset.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "Format.h"
+
+namespace platform::db {
+namespace {
+
+// ---- device paths --------------------------------------------------------------
+
+// "\A\B" -> $WDL_DEVICE_ROOT/A/B; empty when the path would leave the root.
+std::string DeviceFile(const CString& devicePath)
+{
+    const char* env = getenv("WDL_DEVICE_ROOT");
+    std::string out = (env && *env) ? env : "./device";
+    std::string p = devicePath.ToUtf8();
+    bool any = false;
+    size_t i = 0;
+    while (i <= p.size()) {
+        size_t j = p.find_first_of("\\/", i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string part = p.substr(i, j - i);
+        i = j + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == ".." || part.find('\0') != std::string::npos)
+            return {};
+        out += '/';
+        out += part;
+        any = true;
+    }
+    return any ? out : std::string();
+}
+
+// ---- open database files -------------------------------------------------------
+
+struct Db {
+    std::string file;
+    sqlite3* h = nullptr;
+    int refs = 0;
+    bool batch = false;      // an implicit transaction of unflushed writes is open
+    int depth = 0;           // explicit (nested) transactions
+    uint64_t generation = 0; // bumped by every write, so fetched rows are re-read
+};
+
+std::map<std::string, Db*>& Dbs()
+{
+    static auto* dbs = new std::map<std::string, Db*>; // outlives every static object
+    return *dbs;
+}
+
+bool Exec(Db* db, const char* sql)
+{
+    return sqlite3_exec(db->h, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool CommitBatch(Db* db)
+{
+    if (!db->batch)
+        return true;
+    bool ok = Exec(db, "COMMIT");
+    db->batch = !ok && !sqlite3_get_autocommit(db->h);
+    return ok;
+}
+
+void CommitAllBatches()
+{
+    for (auto& [file, db] : Dbs())
+        if (db->depth == 0)
+            CommitBatch(db);
+}
+
+void Configure(sqlite3* h)
+{
+    sqlite3_busy_timeout(h, 5000);
+    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+Db* AcquireDb(const std::string& file)
+{
+    if (file.empty())
+        return nullptr;
+    auto& dbs = Dbs();
+    if (auto it = dbs.find(file); it != dbs.end()) {
+        ++it->second->refs;
+        return it->second;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return nullptr; // opening never creates: CREATE DATABASE does
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(h);
+        return nullptr;
+    }
+    Configure(h);
+    static bool hooked = false;
+    if (!hooked) {
+        hooked = true;
+        std::atexit(CommitAllBatches);
+    }
+    auto* db = new Db;
+    db->file = file;
+    db->h = h;
+    db->refs = 1;
+    dbs[file] = db;
+    return db;
+}
+
+void ReleaseDb(Db* db)
+{
+    if (!db || --db->refs > 0)
+        return;
+    if (db->depth == 0)
+        CommitBatch(db);
+    sqlite3_close_v2(db->h); // an unfinished explicit transaction rolls back
+    Dbs().erase(db->file);
+    delete db;
+}
+
+Db* FindDb(const CString& dbPath)
+{
+    auto& dbs = Dbs();
+    auto it = dbs.find(DeviceFile(dbPath));
+    return it == dbs.end() ? nullptr : it->second;
+}
+
+// A write without flush opens the batch; a flushed one commits it.
+void BeforeWrite(Db* db, bool flush)
+{
+    if (!flush && db->depth == 0 && !db->batch)
+        db->batch = Exec(db, "BEGIN");
+}
+
+bool AfterWrite(Db* db, bool flush)
+{
+    ++db->generation;
+    if (flush && db->depth == 0)
+        return CommitBatch(db);
+    return true;
+}
+
+// ---- statement text ------------------------------------------------------------
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+void SkipSpace(std::string_view s, size_t& i)
+{
+    while (i < s.size() && IsSpace(s[i]))
+        ++i;
+}
+
+// Reads the keyword kw (case-insensitive, whole word) at i.
+bool Keyword(std::string_view s, size_t& i, std::string_view kw)
+{
+    SkipSpace(s, i);
+    if (s.size() - i < kw.size())
+        return false;
+    for (size_t k = 0; k < kw.size(); ++k)
+        if (std::toupper((unsigned char)s[i + k]) != kw[k])
+            return false;
+    if (i + kw.size() < s.size() && IsWordChar(s[i + kw.size()]))
+        return false;
+    i += kw.size();
+    return true;
+}
+
+// Reads a table or index name: plain, "quoted" or [bracketed].
+bool Identifier(std::string_view s, size_t& i, std::string& out)
+{
+    SkipSpace(s, i);
+    if (i >= s.size())
+        return false;
+    size_t start = i;
+    if (s[i] == '"' || s[i] == '[' || s[i] == '`') {
+        char close = s[i] == '[' ? ']' : s[i];
+        size_t j = s.find(close, i + 1);
+        if (j == std::string_view::npos || j == i + 1)
+            return false;
+        i = j + 1;
+    } else {
+        while (i < s.size() && IsWordChar(s[i]))
+            ++i;
+        if (i == start)
+            return false;
+    }
+    out = std::string(s.substr(start, i - start));
+    return true;
+}
+
+std::string Trimmed(const CString& statement)
+{
+    std::string s = statement.ToUtf8();
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b]))
+        ++b;
+    while (e > b && (IsSpace(s[e - 1]) || s[e - 1] == ';'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Position of a top-level keyword (outside quotes and parentheses) in s, or npos.
+size_t FindTopLevel(std::string_view s, std::string_view kw)
+{
+    int depth = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            char close = c == '[' ? ']' : c;
+            size_t j = s.find(close, i + 1);
+            if (j == std::string_view::npos)
+                return std::string_view::npos;
+            i = j;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (i == 0 || !IsWordChar(s[i - 1]))) {
+            size_t k = i;
+            if (Keyword(s, k, kw))
+                return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// "SELECT * FROM t <rest>" with rest empty or starting with WHERE / ORDER BY:
+// the table and the rest, so that the row ids can be taken in the same order.
+bool ParseTableSelect(std::string_view s, std::string& table, std::string& rest)
+{
+    size_t i = 0;
+    if (!Keyword(s, i, "SELECT"))
+        return false;
+    SkipSpace(s, i);
+    if (i >= s.size() || s[i] != '*')
+        return false;
+    ++i;
+    if (!Keyword(s, i, "FROM") || !Identifier(s, i, table))
+        return false;
+    size_t r = i;
+    SkipSpace(s, r);
+    size_t k = r;
+    if (r < s.size() && !Keyword(s, k, "WHERE") && !Keyword(s, k = r, "ORDER"))
+        return false;
+    rest = std::string(s.substr(i));
+    return true;
+}
+
+// The row-id query of a table select: ORDER BY ties (and an unordered result) go by row id.
+std::string KeyQuery(const std::string& table, const std::string& rest)
+{
+    std::string r = rest;
+    size_t limit = FindTopLevel(r, "LIMIT");
+    std::string tail;
+    if (limit != std::string::npos) {
+        tail = " " + r.substr(limit);
+        r.erase(limit);
+    }
+    while (!r.empty() && IsSpace(r.back()))
+        r.pop_back();
+    r += FindTopLevel(r, "ORDER") != std::string::npos ? ", rowid" : " ORDER BY rowid";
+    return "SELECT rowid FROM " + table + r + tail;
+}
+
+// Index names are per table on the device and per database here:
+// "CREATE INDEX n ON t ..." becomes "CREATE INDEX n_t ON t ...".
+std::string PerTableIndexName(const std::string& s)
+{
+    size_t i = 0;
+    if (!Keyword(s, i, "CREATE"))
+        return s;
+    size_t k = i;
+    if (Keyword(s, k, "UNIQUE"))
+        i = k;
+    if (!Keyword(s, i, "INDEX"))
+        return s;
+    k = i;
+    if (Keyword(s, k, "IF") && Keyword(s, k, "NOT") && Keyword(s, k, "EXISTS"))
+        i = k;
+    SkipSpace(s, i);
+    size_t nameStart = i;
+    std::string name, table;
+    if (!Identifier(s, i, name))
+        return s;
+    size_t nameEnd = i;
+    if (!Keyword(s, i, "ON") || !Identifier(s, i, table))
+        return s;
+    auto plain = [](const std::string& id) {
+        return id.front() == '"' || id.front() == '[' || id.front() == '`' ? id.substr(1, id.size() - 2) : id;
+    };
+    std::string unique = plain(name) + "_" + plain(table);
+    std::string quoted = "\"";
+    for (char c : unique)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += '"';
+    return s.substr(0, nameStart) + quoted + s.substr(nameEnd);
+}
+
+// "CREATE DATABASE '<path>'": the path, or false.
+bool ParseCreateDatabase(std::string_view s, std::string& path)
+{
+    size_t i = 0;
+    if (!Keyword(s, i, "CREATE") || !Keyword(s, i, "DATABASE"))
+        return false;
+    SkipSpace(s, i);
+    if (i >= s.size() || s[i] != '\'' || s.back() != '\'' || s.size() - i < 2)
+        return false;
+    path = std::string(s.substr(i + 1, s.size() - i - 2));
+    return true;
+}
+
+bool IsIntegerDecl(const char* decl)
+{
+    if (!decl)
+        return false;
+    for (const char* p = decl; p[0] && p[1] && p[2]; ++p)
+        if (std::toupper((unsigned char)p[0]) == 'I' && std::toupper((unsigned char)p[1]) == 'N'
+            && std::toupper((unsigned char)p[2]) == 'T')
+            return true;
+    return false;
+}
+
+std::string QuoteName(const std::string& name)
+{
+    std::string q = "\"";
+    for (char c : name)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + '"';
+}
+
+CString ColumnText(sqlite3_stmt* st, int i)
+{
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    return t ? CString::FromUtf8(std::string_view(t, size_t(sqlite3_column_bytes(st, i)))) : CString();
+}
+
+} // namespace
+
+// ---- the recordset -------------------------------------------------------------
+
+enum class ColKind { Int, Text, Dynamic };
+
+struct Column {
+    std::string name;
+    ColKind kind = ColKind::Text;
+};
+
+struct SqlRecordset::Impl {
+    Db* db = nullptr; // held from the first Open on that file until destruction
+    bool open = false;
+    bool keyset = false; // updatable; else a snapshot in rows
+    std::string table;   // as written in the statement
+    std::vector<Column> cols;
+    std::vector<sqlite3_int64> keys;
+    sqlite3_int64 maxKey = 0;
+    std::vector<std::vector<VARIANT>> rows;
+    std::vector<char> gone; // deleted rows, skipped by moves
+    long live = 0;
+    long pos = 0;           // -1 before the first record, n behind the last
+    bool curDeleted = false;
+    bool pendingNew = false;
+    sqlite3_stmt* fetch = nullptr;
+    std::map<std::string, sqlite3_stmt*> writes;
+
+    // The fetched current row.
+    std::vector<VARIANT> cur;
+    long curPos = -2;
+    uint64_t curGen = 0;
+    bool curExists = false;
+
+    ~Impl()
+    {
+        Reset();
+        ReleaseDb(db);
+    }
+
+    long Count() const { return long(keyset ? keys.size() : rows.size()); }
+
+    void Reset()
+    {
+        if (fetch)
+            sqlite3_finalize(fetch);
+        fetch = nullptr;
+        for (auto& [sql, st] : writes)
+            sqlite3_finalize(st);
+        writes.clear();
+        open = keyset = false;
+        table.clear();
+        cols.clear();
+        keys.clear();
+        maxKey = 0;
+        rows.clear();
+        gone.clear();
+        live = 0;
+        pos = 0;
+        curDeleted = pendingNew = false;
+        cur.clear();
+        curPos = -2;
+    }
+
+    bool UseFile(const CString& dbPath)
+    {
+        std::string file = DeviceFile(dbPath);
+        if (db && db->file == file)
+            return true;
+        ReleaseDb(db);
+        db = AcquireDb(file);
+        return db != nullptr;
+    }
+
+    static VARIANT Typed(ColKind kind, sqlite3_stmt* st, int i)
+    {
+        int t = sqlite3_column_type(st, i);
+        switch (kind) {
+        case ColKind::Int:
+            return VARIANT::FromLong(t == SQLITE_INTEGER ? long(LONG(sqlite3_column_int64(st, i))) : 0);
+        case ColKind::Text:
+            return VARIANT::FromText(t == SQLITE_TEXT ? ColumnText(st, i) : CString());
+        case ColKind::Dynamic:
+            if (t == SQLITE_TEXT)
+                return VARIANT::FromText(ColumnText(st, i));
+            return VARIANT::FromLong(long(LONG(sqlite3_column_int64(st, i))));
+        }
+        return VARIANT::FromLong(0);
+    }
+
+    VARIANT Empty(int i) const
+    {
+        return cols[size_t(i)].kind == ColKind::Text ? VARIANT::FromText(CString()) : VARIANT::FromLong(0);
+    }
+
+    // Fetches the row at p (cached until the position or the database changes);
+    // false when it no longer exists.
+    bool Fetch(long p)
+    {
+        if (!keyset)
+            return p >= 0 && p < Count();
+        if (curPos == p && curGen == db->generation)
+            return curExists;
+        curPos = p;
+        curGen = db->generation;
+        curExists = false;
+        cur.clear();
+        if (p < 0 || p >= Count() || !fetch)
+            return false;
+        sqlite3_bind_int64(fetch, 1, keys[size_t(p)]);
+        if (sqlite3_step(fetch) == SQLITE_ROW) {
+            curExists = true;
+            int n = std::min(sqlite3_column_count(fetch), int(cols.size()));
+            cur.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                cur.push_back(Typed(cols[size_t(i)].kind, fetch, i));
+        }
+        sqlite3_reset(fetch);
+        return curExists;
+    }
+
+    bool Usable(long p)
+    {
+        if (gone[size_t(p)])
+            return false;
+        if (Fetch(p))
+            return true;
+        gone[size_t(p)] = 1; // deleted elsewhere
+        --live;
+        return false;
+    }
+
+    // Leaves a pending new record or a deleted current record before a move.
+    void LeaveCurrent()
+    {
+        pendingNew = false;
+        curDeleted = false;
+    }
+
+    bool AtBOF() const { return !open || (!pendingNew && !curDeleted && (live == 0 || pos < 0)); }
+    bool AtEOF() const { return !open || (!pendingNew && !curDeleted && (live == 0 || pos >= Count())); }
+
+    sqlite3_stmt* Prepared(const std::string& sql)
+    {
+        if (auto it = writes.find(sql); it != writes.end())
+            return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db->h, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return nullptr;
+        }
+        writes[sql] = st;
+        return st;
+    }
+
+    void Bind(sqlite3_stmt* st, int index, const Column& col, const VARIANT& v)
+    {
+        if (col.kind == ColKind::Int) {
+            long n = v.vt == VT_I4 ? v.lVal : v.vt == VT_BSTR ? platform::ParseLong(v.bstrVal.str()) : 0;
+            sqlite3_bind_int64(st, index, n);
+        } else {
+            std::string t;
+            if (v.vt == VT_BSTR)
+                t = v.bstrVal.ToUtf8();
+            else if (v.vt == VT_I4)
+                t = std::to_string(v.lVal);
+            sqlite3_bind_text(st, index, t.data(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    bool OpenKeyset(const std::string& tableName, const std::string& rest)
+    {
+        std::string fetchSql = "SELECT * FROM " + tableName + " WHERE rowid = ?1";
+        if (sqlite3_prepare_v2(db->h, fetchSql.c_str(), -1, &fetch, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(fetch);
+            fetch = nullptr;
+            return false;
+        }
+        int n = sqlite3_column_count(fetch);
+        for (int i = 0; i < n; ++i) {
+            const char* decl = sqlite3_column_decltype(fetch, i);
+            cols.push_back({sqlite3_column_name(fetch, i), IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
+        }
+        sqlite3_stmt* st = nullptr;
+        std::string keySql = KeyQuery(tableName, rest);
+        bool ok = sqlite3_prepare_v2(db->h, keySql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+        int rc = SQLITE_DONE;
+        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            keys.push_back(sqlite3_column_int64(st, 0));
+            maxKey = std::max(maxKey, keys.back());
+        }
+        sqlite3_finalize(st);
+        if (!ok || rc != SQLITE_DONE) {
+            sqlite3_finalize(fetch);
+            fetch = nullptr;
+            cols.clear();
+            keys.clear();
+            return false;
+        }
+        keyset = true;
+        table = tableName;
+        return true;
+    }
+
+    // Runs a statement and keeps what it returns as a read-only snapshot.
+    bool RunStatement(const std::string& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v2(db->h, sql.c_str(), -1, &st, &tail) != SQLITE_OK || !st) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        if (tail && *tail) { // one statement per call
+            std::string_view rest(tail);
+            size_t i = 0;
+            SkipSpace(rest, i);
+            if (i < rest.size()) {
+                sqlite3_finalize(st);
+                return false;
+            }
+        }
+        bool reads = sqlite3_stmt_readonly(st);
+        int n = sqlite3_column_count(st);
+        for (int i = 0; i < n; ++i) {
+            const char* decl = sqlite3_column_decltype(st, i);
+            cols.push_back({sqlite3_column_name(st, i),
+                            !decl ? ColKind::Dynamic : IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
+        }
+        if (!reads)
+            BeforeWrite(db, true);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            std::vector<VARIANT> row;
+            for (int i = 0; i < n; ++i)
+                row.push_back(Typed(cols[size_t(i)].kind, st, i));
+            rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        if (!reads)
+            ++db->generation;
+        if (rc != SQLITE_DONE) {
+            cols.clear();
+            rows.clear();
+            return false;
+        }
+        return true;
+    }
+};
+
+SqlRecordset::SqlRecordset() : d(std::make_unique<Impl>()) {}
+SqlRecordset::~SqlRecordset() = default;
+
+bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
+{
+    d->Reset();
+    std::string sql = Trimmed(statement);
+
+    std::string created;
+    if (ParseCreateDatabase(sql, created)) {
+        std::string file = DeviceFile(CString::FromUtf8(created));
+        std::error_code ec;
+        if (file.empty() || std::filesystem::exists(file, ec))
+            return false;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+        sqlite3* h = nullptr;
+        bool ok = sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+        if (ok) {
+            Configure(h);
+            ok = sqlite3_exec(h, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        sqlite3_close_v2(h);
+        d->open = ok;
+        return ok;
+    }
+
+    if (!d->UseFile(dbPath))
+        return false;
+
+    size_t i = 0;
+    bool query = Keyword(sql, i, "SELECT");
+    if (query && d->db->depth == 0)
+        CommitBatch(d->db); // a query ends the batch of unflushed writes
+
+    std::string table, rest;
+    bool ok = (query && ParseTableSelect(sql, table, rest) && d->OpenKeyset(table, rest))
+              || d->RunStatement(query ? sql : PerTableIndexName(sql));
+    d->open = ok;
+    if (!ok)
+        d->Reset();
+    d->live = d->Count();
+    d->gone.assign(size_t(d->Count()), 0);
+    d->pos = 0;
+    return ok;
+}
+
+void SqlRecordset::Close() { d->Reset(); }
+bool SqlRecordset::IsOpen() const { return d->open; }
+bool SqlRecordset::IsBOF() const { return d->AtBOF(); }
+bool SqlRecordset::IsEOF() const { return d->AtEOF(); }
+
+bool SqlRecordset::MoveFirst()
+{
+    if (!d->open)
+        return false;
+    d->LeaveCurrent();
+    long n = d->Count(), p = 0;
+    while (p < n && !d->Usable(p))
+        ++p;
+    d->pos = p;
+    return p < n;
+}
+
+bool SqlRecordset::MoveLast()
+{
+    if (!d->open)
+        return false;
+    d->LeaveCurrent();
+    long p = d->Count() - 1;
+    while (p >= 0 && !d->Usable(p))
+        --p;
+    d->pos = p >= 0 ? p : d->Count();
+    return p >= 0;
+}
+
+bool SqlRecordset::MoveNext()
+{
+    if (d->AtEOF())
+        return false;
+    d->LeaveCurrent();
+    long n = d->Count(), p = d->pos + 1;
+    if (p > n)
+        return false;
+    while (p < n && !d->Usable(p))
+        ++p;
+    d->pos = p;
+    return true;
+}
+
+bool SqlRecordset::MovePrevious()
+{
+    if (d->AtBOF())
+        return false;
+    d->LeaveCurrent();
+    long p = std::min(d->pos, d->Count()) - 1;
+    while (p >= 0 && !d->Usable(p))
+        --p;
+    d->pos = p;
+    return true;
+}
+
+long SqlRecordset::FieldCount() const { return d->open ? long(d->cols.size()) : -1; }
+
+CString SqlRecordset::FieldName(int column) const
+{
+    if (!d->open || column < 0 || size_t(column) >= d->cols.size())
+        return CString();
+    return CString::FromUtf8(d->cols[size_t(column)].name);
+}
+
+VARIANT SqlRecordset::FieldValue(int column) const
+{
+    if (!d->open || column < 0 || size_t(column) >= d->cols.size())
+        return VARIANT::FromLong(0);
+    if (d->pendingNew || d->curDeleted)
+        return d->Empty(column);
+    long n = d->Count();
+    if (d->pos < 0 || d->pos >= n)
+        return VARIANT::FromLong(0);
+    if (!d->keyset) {
+        const auto& row = d->rows[size_t(d->pos)];
+        return size_t(column) < row.size() ? row[size_t(column)] : d->Empty(column);
+    }
+    if (!d->Fetch(d->pos) || size_t(column) >= d->cur.size())
+        return d->Empty(column);
+    return d->cur[size_t(column)];
+}
+
+bool SqlRecordset::AddNew()
+{
+    if (!d->open || !d->keyset)
+        return false;
+    d->curDeleted = false;
+    d->pendingNew = true;
+    return true;
+}
+
+bool SqlRecordset::Update(const std::vector<int>& columns, const std::vector<VARIANT>& values, bool flush)
+{
+    Impl& r = *d;
+    if (!r.open || !r.keyset || columns.size() != values.size() || r.curDeleted)
+        return false;
+    if (!r.pendingNew && (r.pos < 0 || r.pos >= r.Count()))
+        return false;
+    for (int c : columns)
+        if (c < 0 || size_t(c) >= r.cols.size())
+            return false;
+
+    std::string sql;
+    if (r.pendingNew) {
+        if (columns.empty()) {
+            sql = "INSERT INTO " + r.table + " DEFAULT VALUES";
+        } else {
+            sql = "INSERT INTO " + r.table + " (";
+            std::string marks;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                sql += (i ? ", " : "") + QuoteName(r.cols[size_t(columns[i])].name);
+                marks += (i ? ", ?" : "?") + std::to_string(i + 1);
+            }
+            sql += ") VALUES (" + marks + ")";
+        }
+    } else {
+        if (columns.empty())
+            return true;
+        sql = "UPDATE " + r.table + " SET ";
+        for (size_t i = 0; i < columns.size(); ++i)
+            sql += (i ? ", " : "") + QuoteName(r.cols[size_t(columns[i])].name) + " = ?" + std::to_string(i + 1);
+        sql += " WHERE rowid = ?" + std::to_string(columns.size() + 1);
+    }
+    sqlite3_stmt* st = r.Prepared(sql);
+    if (!st)
+        return false;
+    for (size_t i = 0; i < columns.size(); ++i)
+        r.Bind(st, int(i + 1), r.cols[size_t(columns[i])], values[i]);
+    if (!r.pendingNew)
+        sqlite3_bind_int64(st, int(columns.size() + 1), r.keys[size_t(r.pos)]);
+
+    BeforeWrite(r.db, flush);
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (ok && r.pendingNew) {
+        sqlite3_int64 key = sqlite3_last_insert_rowid(r.db->h);
+        if (!r.keys.empty() && key <= r.maxKey) {
+            // The id of a row that was deleted or rolled back, used again.
+            for (size_t i = 0; i < r.keys.size(); ++i)
+                if (r.keys[i] == key && !r.gone[i]) {
+                    r.gone[i] = 1;
+                    --r.live;
+                }
+        }
+        r.maxKey = std::max(r.maxKey, key);
+        r.keys.push_back(key);
+        r.gone.push_back(0);
+        ++r.live;
+        r.pos = r.Count() - 1;
+        r.pendingNew = false;
+    } else if (ok) {
+        ok = sqlite3_changes(r.db->h) == 1; // 0: deleted elsewhere
+    }
+    return AfterWrite(r.db, flush) && ok;
+}
+
+bool SqlRecordset::Delete()
+{
+    Impl& r = *d;
+    if (!r.open || !r.keyset || r.pendingNew || r.curDeleted || r.pos < 0 || r.pos >= r.Count())
+        return false;
+    sqlite3_stmt* st = r.Prepared("DELETE FROM " + r.table + " WHERE rowid = ?1");
+    if (!st)
+        return false;
+    sqlite3_bind_int64(st, 1, r.keys[size_t(r.pos)]);
+    bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(r.db->h) == 1;
+    sqlite3_reset(st);
+    ++r.db->generation;
+    if (!r.gone[size_t(r.pos)]) {
+        r.gone[size_t(r.pos)] = 1;
+        --r.live;
+    }
+    r.curDeleted = true;
+    return ok;
+}
+
+long SqlRecordset::RecordCount() const { return d->open ? d->live : 0; }
+
+bool SqlRecordset::BeginTransaction(const CString& dbPath)
+{
+    Db* db = AcquireDb(DeviceFile(dbPath)); // held until the transaction ends
+    if (!db)
+        return false;
+    if (db->depth == 0 && !CommitBatch(db)) {
+        ReleaseDb(db);
+        return false;
+    }
+    std::string sql = "SAVEPOINT wdl_t" + std::to_string(db->depth + 1);
+    if (!Exec(db, sql.c_str())) {
+        ReleaseDb(db);
+        return false;
+    }
+    ++db->depth;
+    return true;
+}
+
+bool SqlRecordset::CommitTransaction(const CString& dbPath)
+{
+    Db* db = FindDb(dbPath);
+    if (!db || db->depth == 0)
+        return false;
+    std::string sql = "RELEASE wdl_t" + std::to_string(db->depth);
+    if (!Exec(db, sql.c_str()))
+        return false; // still open: the caller may roll back
+    --db->depth;
+    ++db->generation;
+    ReleaseDb(db);
+    return true;
+}
+
+bool SqlRecordset::RollbackTransaction(const CString& dbPath)
+{
+    Db* db = FindDb(dbPath);
+    if (!db || db->depth == 0)
+        return false;
+    std::string n = std::to_string(db->depth);
+    bool ok = Exec(db, ("ROLLBACK TO wdl_t" + n).c_str()) && Exec(db, ("RELEASE wdl_t" + n).c_str());
+    --db->depth;
+    ++db->generation;
+    ReleaseDb(db);
+    return ok;
+}
+
+bool SqlRecordset::DatabaseExists(const CString& dbPath)
+{
+    std::string file = DeviceFile(dbPath);
+    std::error_code ec;
+    return !file.empty() && std::filesystem::is_regular_file(file, ec);
+}
+
+} // namespace platform::db

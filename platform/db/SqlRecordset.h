@@ -1,0 +1,77 @@
+#pragma once
+// Recordset over the device's database file, with the behaviour of the handheld's
+// database engine: a keyset cursor, BOF/EOF, AddNew/Update/Delete and a flush that
+// makes a write durable.
+//
+// A database is named by its device path ("\WDL_CE\WDL_CE.cdb"); every recordset on
+// the same path shares one open file, which is closed when the last recordset that
+// used it is destroyed (so that the file may then be copied).
+//
+// Results of "SELECT * FROM <table> ..." are keyset cursors: the ordered row ids are
+// taken at Open (ties in ORDER BY broken by row id) and the statement finished;
+// values are fetched by row id. Membership is fixed: a changed row stays, a row
+// deleted elsewhere is skipped, a row added through the recordset is appended and
+// becomes current. Other queries give a read-only snapshot.
+//
+// Writes: Update with flush is durable when it returns. Writes without flush join
+// one batch transaction, committed by the next flush, the next query opened, a
+// transaction begun, or the file's close. Begin/Commit/RollbackTransaction group
+// several statements into one durable transaction (they nest).
+#include <memory>
+#include <vector>
+
+#include "CString.h"
+#include "OleVariant.h"
+
+namespace platform::db {
+
+class SqlRecordset {
+public:
+    SqlRecordset();
+    ~SqlRecordset();
+    SqlRecordset(const SqlRecordset&) = delete;
+    SqlRecordset& operator=(const SqlRecordset&) = delete;
+
+    // Runs a statement on the database at dbPath. "CREATE DATABASE '<path>'" creates
+    // an empty database file (dbPath may then be empty). TRUE when it ran; a statement
+    // that returns no rows leaves an open, empty result.
+    bool Open(const CString& statement, const CString& dbPath);
+    void Close();
+    bool IsOpen() const;
+
+    // Both TRUE for an empty, failed or closed result.
+    bool IsBOF() const;
+    bool IsEOF() const;
+    bool MoveFirst();
+    bool MoveLast();
+    bool MoveNext();
+    bool MovePrevious();
+
+    // Columns of the open result; -1 when the last Open failed or nothing is open.
+    long FieldCount() const;
+    CString FieldName(int column) const;
+    // Value of a column of the current record, typed by the column's declared type
+    // (INTEGER: VT_I4, else VT_BSTR); NULL or a wrongly typed value reads as 0 or "".
+    // Outside the columns, or with no current record, VT_I4 0.
+    VARIANT FieldValue(int column) const;
+
+    // Starts a new record; the next Update inserts it and makes it current.
+    bool AddNew();
+    // Writes the given columns of the current (or new) record in one statement, values
+    // bound as parameters and converted to each column's declared type.
+    bool Update(const std::vector<int>& columns, const std::vector<VARIANT>& values, bool flush);
+    // Deletes the current record; the position stays on it until the next move.
+    bool Delete();
+    long RecordCount() const;
+
+    static bool BeginTransaction(const CString& dbPath);
+    static bool CommitTransaction(const CString& dbPath);
+    static bool RollbackTransaction(const CString& dbPath);
+    static bool DatabaseExists(const CString& dbPath);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform::db

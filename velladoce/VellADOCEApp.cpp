@@ -1,0 +1,4 @@
+#include "VellADOCEApp.h"
+
+CString g_DBPath;
+CVOConnection g_Connection;

@@ -1,0 +1,67 @@
+#pragma once
+// One table of the database: its name, its column array and a recordset on the
+// shared connection. Creates the table and its indexes when it cannot be read.
+#include "CString.h"
+#include "OleVariant.h"
+#include "VORecordset.h"
+#include "VellDBField.h"
+#include "wintypes.h"
+
+class CVellDBDataset {
+public:
+    CVellDBDataset();
+    virtual ~CVellDBDataset();
+    CVellDBDataset(const CVellDBDataset&) = delete;
+    CVellDBDataset& operator=(const CVellDBDataset&) = delete;
+
+    void Reset(CString filter);
+    int ExecSQL(CString statement);
+    void Close();
+    int Eof();
+    int Bof();
+    int MoveNextDS();
+    int MovePrevDS();
+    int MoveFirstDS();
+    int MoveLastDS();
+    void Insert();
+    int Read();
+    VARIANT GetFieldValue(int column);
+    VARIANT Load(CString name);
+    VARIANT Load(int column);
+    CString LoadFormated(CString name);
+    CString LoadFormated(int column);
+    int LoadIsEmpty(CString name);
+    int LoadIsEmpty(int column);
+    CVellDBField* Field(CString name);
+    void ClearFields();
+    // TRUE when the record was written (SaveDS: and is durable on disk).
+    int SaveDS();
+    int SaveDSNoUpdate();
+    int SetFieldValues();
+    void Delete();
+    void DeleteTable();
+    long RecordCount();
+    int DSChanged();
+    void Disconnect();
+    void Connect();
+
+    // The statement that Reset(filter) opens.
+    CString ReadStatement(const CString& filter) const;
+    // The column's position, or -1.
+    int FindField(const CString& name) const;
+
+    CString m_strTable;
+    CVellDBField* m_pFields = nullptr;
+    BYTE m_nFields = 0;
+    CVORecordset* m_pRecordset;
+    BOOL m_bFlush = TRUE;
+
+private:
+    int Found(const CString& name);
+    VARIANT Stored(int column);
+};
+
+// Shows a column name that the table lacks (caption "Field doesn't exist!").
+using MissingFieldHandler = void (*)(const CString& name);
+// Replaces the handler (tests); returns the previous one.
+MissingFieldHandler SetMissingFieldHandler(MissingFieldHandler handler);

@@ -1,0 +1,145 @@
+#include "VellDBField.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "Format.h"
+
+CVellDBField::CVellDBField(LPCTSTR name, FIELDTYPE type, BYTE length, int flags)
+    : m_strName(name), m_nType(type), m_nLen(length), m_bIndex((flags & FF_INDEX) != 0)
+{
+    m_vValue = VARIANT::FromText(CString());
+}
+
+CVellDBField::CVellDBField(LPCTSTR name, FIELDTYPE type, BYTE digits, BYTE decimals, int flags)
+    : m_strName(name),
+      m_nType(type),
+      m_nLen(BYTE(decimals > 0 ? digits + decimals + 1 : digits)),
+      m_nDigits(digits),
+      m_nDecimals(decimals),
+      m_bZeroPad((flags & FF_ZEROPAD) != 0),
+      m_bShowZero((flags & FF_SHOWZERO) != 0),
+      m_bNoWidth((flags & FF_NOWIDTH) != 0),
+      m_bIndex((flags & FF_INDEX) != 0)
+{
+    m_vValue = VARIANT::FromLong(0);
+}
+
+VARIANT CVellDBField::AsColumnType(const VARIANT& v) const
+{
+    if (m_nType == FT_LONG) {
+        if (v.vt == VT_I4)
+            return v;
+        return VARIANT::FromLong(v.vt == VT_BSTR ? platform::ParseLong(v.bstrVal.str()) : 0);
+    }
+    if (v.vt == VT_BSTR)
+        return v;
+    return VARIANT::FromText(v.vt == VT_I4 ? CString::FromUtf8(std::to_string(v.lVal)) : CString());
+}
+
+void CVellDBField::SetBstrValue(const CString& text)
+{
+    m_vValue = m_nType == FT_LONG ? VARIANT::FromLong(ValueFromText(text)) : VARIANT::FromText(text);
+}
+
+void CVellDBField::SetLValue(long value)
+{
+    m_vValue = AsColumnType(VARIANT::FromLong(value));
+}
+
+CString CVellDBField::GetBstrValue() const
+{
+    return m_vValue.vt == VT_BSTR ? m_vValue.bstrVal : AsColumnType(m_vValue).bstrVal;
+}
+
+long CVellDBField::GetLValue() const
+{
+    return m_vValue.vt == VT_I4 ? m_vValue.lVal : 0;
+}
+
+namespace {
+
+std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Pads body (with its sign) to width: leading zeros after the sign, or leading blanks.
+std::wstring Pad(bool negative, std::wstring body, int width, bool zeroPad)
+{
+    int len = int(body.size()) + (negative ? 1 : 0);
+    int fill = width > len ? width - len : 0;
+    if (zeroPad)
+        return (negative ? L"-" : L"") + std::wstring(size_t(fill), L'0') + body;
+    return std::wstring(size_t(fill), L' ') + (negative ? L"-" : L"") + body;
+}
+
+} // namespace
+
+CString CVellDBField::FormatValue(const VARIANT& value, bool blankRule) const
+{
+    if (m_nType == FT_BSTR) {
+        std::wstring t = value.vt == VT_BSTR ? value.bstrVal.str() : AsColumnType(value).bstrVal.str();
+        if (int(t.size()) < m_nLen)
+            t.append(size_t(m_nLen) - t.size(), L' ');
+        return CString(std::move(t));
+    }
+    if (m_nType != FT_LONG)
+        return CString();
+
+    LONG v = AsColumnType(value).lVal;
+    int width = m_nDecimals > 0 ? m_nDigits + m_nDecimals + 1 : m_nDigits;
+    if (blankRule && !m_bShowZero && v <= 0)
+        return m_bNoWidth ? CString() : CString(L' ', width);
+    if (m_bNoWidth)
+        width = 0;
+
+    if (m_nDecimals > 0) {
+        // Exact: integer part and remainder of value / 10^decimals.
+        uint64_t mag = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
+        uint64_t scale = 1;
+        for (int k = 0; k < m_nDecimals; ++k)
+            scale *= 10;
+        std::string frac = std::to_string(mag % scale);
+        frac.insert(0, size_t(m_nDecimals) - frac.size(), '0');
+        bool negative = v < 0;
+        return CString(Pad(negative, Widen(std::to_string(mag / scale) + "." + frac), width, m_bZeroPad != 0));
+    }
+    // "%lu": the value as an unsigned 32-bit number.
+    return CString(Pad(false, Widen(std::to_string(uint32_t(v))), width, m_bZeroPad != 0));
+}
+
+CString CVellDBField::GetFormatedValue() const
+{
+    return FormatValue(m_vValue, true);
+}
+
+BOOL CVellDBField::IsEmpty() const
+{
+    CString s = GetFormatedValue();
+    return s.str().find_first_not_of(L' ') == std::wstring::npos;
+}
+
+long CVellDBField::ValueFromText(const CString& text) const
+{
+    CString t = text;
+    t.Remove(L' ');
+    if (t.Find(L'.') < 0 && m_nDecimals > 0)
+        t += L'.';
+    int point = t.Find(L'.');
+    if (point >= 0)
+        while (t.GetLength() - point - 1 < m_nDecimals)
+            t += L'0';
+    t.Remove(L'.');
+    // "%lu": optional sign, then digits up to the first other character.
+    const std::wstring& s = t.str();
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == L'+' || s[i] == L'-'))
+        negative = s[i++] == L'-';
+    uint64_t n = 0;
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i)
+        n = std::min<uint64_t>(n * 10 + uint64_t(s[i] - L'0'), 0xffffffffu);
+    uint32_t u = uint32_t(n);
+    if (negative)
+        u = uint32_t(0u - u);
+    return long(LONG(u));
+}
