@@ -8,7 +8,8 @@
 
 struct HINSTANCE__;
 using HMODULE = HINSTANCE__*;
-using FARPROC = intptr_t (*)();
+// void (*)() casts to any function type without a warning.
+using FARPROC = void (*)();
 
 HMODULE LoadLibrary(LPCWSTR devicePath);
 inline HMODULE LoadLibraryW(LPCWSTR p) { return LoadLibrary(p); }
