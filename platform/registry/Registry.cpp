@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unordered_set>
 
 struct HKEY__ {
@@ -27,6 +28,8 @@ std::unordered_set<HKEY__*> g_handles;
 struct Db {
     std::string path;
     sqlite3* db = nullptr;
+    dev_t dev = 0;
+    ino_t ino = 0;
 } g_db;
 
 std::string Fold(std::wstring_view s)
@@ -46,7 +49,10 @@ sqlite3* Conn()
 {
     std::string root = platform::DeviceRoot();
     std::string path = root + "/registry.db";
-    if (g_db.db && g_db.path == path)
+    struct stat st;
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    // The same file as before (a folder removed and made again gets a new file).
+    if (g_db.db && g_db.path == path && exists && st.st_dev == g_db.dev && st.st_ino == g_db.ino)
         return g_db.db;
     if (g_db.db) {
         sqlite3_close_v2(g_db.db);
@@ -76,6 +82,10 @@ sqlite3* Conn()
     }
     g_db.db = db;
     g_db.path = path;
+    if (::stat(path.c_str(), &st) == 0) {
+        g_db.dev = st.st_dev;
+        g_db.ino = st.st_ino;
+    }
     ++g_generation;
     return db;
 }

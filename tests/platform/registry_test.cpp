@@ -161,6 +161,16 @@ TEST(Registry, EachDeviceFolderHasItsOwnRegistry)
     TestDevice b;
     DWORD v;
     EXPECT_FALSE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"K", L"V", v));
+    ASSERT_TRUE(platform::RegWriteDword(HKEY_LOCAL_MACHINE, L"K", L"V", 2));
+    // The folder removed and made again at the same place: a fresh registry file.
+    std::filesystem::remove_all(b.root());
+    std::filesystem::create_directories(b.root());
+    EXPECT_FALSE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"K", L"V", v));
+    ASSERT_TRUE(platform::RegWriteDword(HKEY_LOCAL_MACHINE, L"K", L"V", 3));
+    EXPECT_TRUE(std::filesystem::exists(b.path("registry.db")));
+    platform::CloseRegistry();
+    EXPECT_TRUE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"K", L"V", v));
+    EXPECT_EQ(v, 3u);
 }
 
 TEST(Profile, LivesUnderCompanyAndProgramAndIgnoresCase)
