@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "Format.h"
 
@@ -374,11 +375,15 @@ struct SqlRecordset::Impl {
     sqlite3_stmt* fetch = nullptr;
     std::map<std::string, sqlite3_stmt*> writes;
 
-    // The fetched current row.
-    std::vector<VARIANT> cur;
-    long curPos = -2;
-    uint64_t curGen = 0;
-    bool curExists = false;
+    // Rows fetched together by their ids: positions [winFirst, winFirst + winRows.size()).
+    static constexpr int kWindow = 128;
+    struct Fetched {
+        bool exists = false;
+        std::vector<VARIANT> values;
+    };
+    std::vector<Fetched> winRows;
+    long winFirst = 0;
+    uint64_t winGen = 0;
 
     ~Impl()
     {
@@ -406,8 +411,7 @@ struct SqlRecordset::Impl {
         live = 0;
         pos = 0;
         curDeleted = pendingNew = false;
-        cur.clear();
-        curPos = -2;
+        winRows.clear();
     }
 
     bool UseFile(const CString& dbPath)
@@ -441,34 +445,53 @@ struct SqlRecordset::Impl {
         return cols[size_t(i)].kind == ColKind::Text ? VARIANT::FromText(CString()) : VARIANT::FromLong(0);
     }
 
-    // Fetches the row at p (cached until the position or the database changes);
-    // false when it no longer exists.
-    bool Fetch(long p)
+    // The fetched row at p, or null when it no longer exists. Rows are fetched by id
+    // in windows of positions in the direction of travel, and fetched again after
+    // any write.
+    const Fetched* Fetch(long p)
     {
+        if (p < 0 || p >= Count())
+            return nullptr;
         if (!keyset)
-            return p >= 0 && p < Count();
-        if (curPos == p && curGen == db->generation)
-            return curExists;
-        curPos = p;
-        curGen = db->generation;
-        curExists = false;
-        cur.clear();
-        if (p < 0 || p >= Count() || !fetch)
-            return false;
-        sqlite3_bind_int64(fetch, 1, keys[size_t(p)]);
-        if (sqlite3_step(fetch) == SQLITE_ROW) {
-            curExists = true;
-            int n = std::min(sqlite3_column_count(fetch), int(cols.size()));
-            cur.reserve(size_t(n));
-            for (int i = 0; i < n; ++i)
-                cur.push_back(Typed(cols[size_t(i)].kind, fetch, i));
+            return nullptr; // snapshots are read from rows
+        long n = Count();
+        if (winGen != db->generation || p < winFirst || p >= winFirst + long(winRows.size())) {
+            long first = p < winFirst && p > winFirst - kWindow ? std::max(0L, p - kWindow + 1) : p;
+            long last = std::min(n, first + kWindow);
+            winFirst = first;
+            winGen = db->generation;
+            winRows.assign(size_t(last - first), Fetched());
+            if (!fetch)
+                return nullptr;
+            std::unordered_map<sqlite3_int64, size_t> at;
+            int param = 1;
+            for (long i = first; i < last; ++i)
+                if (!gone[size_t(i)]) {
+                    at.emplace(keys[size_t(i)], size_t(i - first));
+                    sqlite3_bind_int64(fetch, param++, keys[size_t(i)]);
+                }
+            int ncols = std::min(sqlite3_column_count(fetch) - 1, int(cols.size()));
+            while (sqlite3_step(fetch) == SQLITE_ROW) {
+                auto it = at.find(sqlite3_column_int64(fetch, 0));
+                if (it == at.end())
+                    continue;
+                Fetched& f = winRows[it->second];
+                f.exists = true;
+                f.values.reserve(size_t(ncols));
+                for (int i = 0; i < ncols; ++i)
+                    f.values.push_back(Typed(cols[size_t(i)].kind, fetch, i + 1));
+            }
+            sqlite3_reset(fetch);
+            sqlite3_clear_bindings(fetch);
         }
-        sqlite3_reset(fetch);
-        return curExists;
+        const Fetched& f = winRows[size_t(p - winFirst)];
+        return f.exists ? &f : nullptr;
     }
 
     bool Usable(long p)
     {
+        if (!keyset)
+            return true;
         if (gone[size_t(p)])
             return false;
         if (Fetch(p))
@@ -518,14 +541,17 @@ struct SqlRecordset::Impl {
 
     bool OpenKeyset(const std::string& tableName, const std::string& rest)
     {
-        std::string fetchSql = "SELECT * FROM " + tableName + " WHERE rowid = ?1";
+        std::string fetchSql = "SELECT rowid, * FROM " + tableName + " WHERE rowid IN (?1";
+        for (int i = 2; i <= kWindow; ++i)
+            fetchSql += ", ?" + std::to_string(i);
+        fetchSql += ")";
         if (sqlite3_prepare_v2(db->h, fetchSql.c_str(), -1, &fetch, nullptr) != SQLITE_OK) {
             sqlite3_finalize(fetch);
             fetch = nullptr;
             return false;
         }
         int n = sqlite3_column_count(fetch);
-        for (int i = 0; i < n; ++i) {
+        for (int i = 1; i < n; ++i) {
             const char* decl = sqlite3_column_decltype(fetch, i);
             cols.push_back({sqlite3_column_name(fetch, i), IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
         }
@@ -719,9 +745,10 @@ VARIANT SqlRecordset::FieldValue(int column) const
         const auto& row = d->rows[size_t(d->pos)];
         return size_t(column) < row.size() ? row[size_t(column)] : d->Empty(column);
     }
-    if (!d->Fetch(d->pos) || size_t(column) >= d->cur.size())
+    const Impl::Fetched* f = d->Fetch(d->pos);
+    if (!f || size_t(column) >= f->values.size())
         return d->Empty(column);
-    return d->cur[size_t(column)];
+    return f->values[size_t(column)];
 }
 
 bool SqlRecordset::AddNew()

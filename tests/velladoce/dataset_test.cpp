@@ -205,6 +205,44 @@ TEST_F(DatasetTest, KeysetKeepsItsMembersInOrder)
     EXPECT_EQ(Walk(ds), (Strings{"E", "C", "D"}));
 }
 
+TEST_F(DatasetTest, LongResultsSeeChangesMadeAfterOpenInBothDirections)
+{
+    PieceDataset ds, other;
+    ds.Reset(L"");
+    {
+        CVellDBTransaction t;
+        for (long id = 0; id < 300; ++id) {
+            ds.Field(L"ID")->SetLValue(id);
+            ds.Field(L"Name")->SetBstrValue(CString::Formatted(L"n%d", int(id)));
+            ASSERT_TRUE(ds.SaveDSNoUpdate());
+            ds.MoveNextDS();
+        }
+        ASSERT_TRUE(t.Commit());
+    }
+    ds.Reset(L"");
+    ds.Read(); // rows ahead are fetched now; the changes below must still show
+    ASSERT_TRUE(other.ExecSQL(L"DELETE FROM Pieces WHERE ID % 7 = 3"));
+    other.Reset(L"ID = 250");
+    other.Read();
+    other.Field(L"Name")->SetBstrValue(L"changed");
+    ASSERT_TRUE(other.SaveDS());
+
+    Strings expected;
+    for (long id = 0; id < 300; ++id)
+        if (id % 7 != 3)
+            expected.push_back(id == 250 ? "changed" : "n" + std::to_string(id));
+    EXPECT_EQ(Walk(ds), expected);
+    EXPECT_EQ(ds.RecordCount(), long(expected.size()));
+
+    Strings backwards;
+    ASSERT_TRUE(ds.MoveLastDS());
+    do {
+        ds.Read();
+        backwards.insert(backwards.begin(), ds.Field(L"Name")->GetBstrValue().ToUtf8());
+    } while (ds.MovePrevDS());
+    EXPECT_EQ(backwards, expected);
+}
+
 TEST_F(DatasetTest, DropTableWhileAnotherDatasetIsOpen)
 {
     PieceDataset reader, dropper;
