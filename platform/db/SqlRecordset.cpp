@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "DeviceFiles.h"
 #include "Format.h"
 
 namespace platform::db {
@@ -19,29 +20,12 @@ namespace {
 
 // ---- device paths --------------------------------------------------------------
 
-// "\A\B" -> $WDL_DEVICE_ROOT/A/B; empty when the path would leave the root.
+// "\A\B" -> <device folder>/A/B; empty for no name or one that would leave the folder.
 std::string DeviceFile(const CString& devicePath)
 {
-    const char* env = getenv("WDL_DEVICE_ROOT");
-    std::string out = (env && *env) ? env : "./device";
-    std::string p = devicePath.ToUtf8();
-    bool any = false;
-    size_t i = 0;
-    while (i <= p.size()) {
-        size_t j = p.find_first_of("\\/", i);
-        if (j == std::string::npos)
-            j = p.size();
-        std::string part = p.substr(i, j - i);
-        i = j + 1;
-        if (part.empty() || part == ".")
-            continue;
-        if (part == ".." || part.find('\0') != std::string::npos)
-            return {};
-        out += '/';
-        out += part;
-        any = true;
-    }
-    return any ? out : std::string();
+    if (devicePath.str().find_first_not_of(L"\\/. ") == std::wstring::npos)
+        return {};
+    return platform::HostPath(devicePath);
 }
 
 // ---- open database files -------------------------------------------------------
