@@ -1,0 +1,107 @@
+#pragma once
+// The layer's window records (private to platform/ui).
+#include "Wnd.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QPainter;
+
+enum class WndKind { Generic, Dialog, Edit, Static, Button, Combo, ListView, Progress, Slider, DateTime };
+
+struct HWND__ {
+    WndKind kind = WndKind::Generic;
+    std::wstring className;      // as created
+    WNDPROC userProc = nullptr;  // procedure of a registered class
+    HBRUSH classBrush = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT id = 0;
+    HWND parent = nullptr;
+    std::vector<HWND> children;  // creation order = tab order
+    CWnd* wnd = nullptr;         // bound object
+    CWnd* wrapper = nullptr;     // layer-owned plain CWnd for a window without one
+    QPointer<QWidget> widget;
+    std::wstring text;           // windows other than edits
+    HFONT font = nullptr;
+    QRect geom;                  // position in the parent's client (or screen) coordinates
+    bool visible = false;
+    bool enabled = true;
+    bool destroying = false;
+    // Painting.
+    QRect invalid;
+    bool needPaint = false;
+    bool erase = false;
+    QRect paintRect;             // the area of the WM_PAINT being handled
+    bool paintBegun = false;     // BeginPaint ran for the current WM_PAINT
+    bool paintErase = false;
+    QImage backing;
+    QPainter* painter = nullptr; // active painter on the backing (shared by nested DCs)
+    int painterRefs = 0;
+    // Dialogs.
+    HWND lastFocus = nullptr;
+    bool modal = false;
+    bool modalEnded = false;
+    int modalResult = 0;
+    // Edits.
+    int limit = 30000;
+    // Buttons.
+    int check = 0;
+    bool pushed = false;
+    // Statics.
+    HBITMAP bitmap = nullptr;
+    LONG_PTR userData = 0;
+    HWND topLevel() { HWND h = this; while (h->parent && (h->style & WS_CHILD)) h = h->parent; return h; }
+};
+
+namespace platform::ui {
+
+bool Alive(HWND h);
+LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l);
+// The built-in behaviour of the window's class (edit, button, dialog...).
+LRESULT ClassProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+LRESULT GenericProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+LRESULT DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+// Creates the Qt widget of a window (called at creation).
+void CreateWidget(HWND h);
+void SyncGeometry(HWND h);
+void ApplyFont(HWND h);
+void Repaint(HWND h, const QRect& r);
+void EnsureBacking(HWND h);
+// Painter on the window's backing (shared while nested), and its release.
+QPainter* AcquirePainter(HWND h);
+void ReleasePainter(HWND h);
+// Whether the window and all its parents are shown.
+bool ReallyVisible(HWND h);
+// Is the window the main window of the application (destroying it posts WM_QUIT).
+bool IsMainWindow(HWND h);
+void OnWindowDestroyed(HWND h);
+void KillWindowTimers(HWND h);
+void WakePump();
+// Synthesised input from Qt (user input).
+void QueueUserKey(UINT vk, bool down, wchar_t ch);
+void QueueUserMouse(HWND h, UINT msg, QPoint client);
+HWND ControlAt(HWND h, QPoint client);
+// Colours for a control from its parent's WM_CTLCOLOR*.
+void ApplyCtlColor(HWND h);
+std::wstring DefaultFace();
+QFont QFontFromHandle(HFONT f);
+QFont DefaultGuiFont();
+COLORREF BrushColor(HBRUSH b, bool* isNull = nullptr);
+void NotifyParent(HWND h, UINT code);
+std::vector<HWND> AllWindows();
+HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int w,
+               int hgt, HWND parent, UINT id, CWnd* bind);
+void RunModalLoop(HWND h);
+QPalette DefaultPalette();
+// Common controls (list view, combo box, progress, slider, date-time picker).
+QWidget* CreateCommonControlWidget(HWND h, QWidget* parent);
+LRESULT CommonControlProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+void ForwardKeyToQt(HWND h, UINT vk);
+
+} // namespace platform::ui

@@ -1,0 +1,97 @@
+// Drawing through device contexts: fonts, text, blits, painting on WM_PAINT.
+#include "Probe.h"
+#include "TestDevice.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace {
+
+class Painted : public CWnd {
+public:
+    std::function<void(CDC&)> paint;
+    int paints = 0;
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        ++paints;
+        if (paint)
+            paint(dc);
+    }
+};
+
+QImage Grab(CWnd& w)
+{
+    auto* widget = static_cast<QWidget*>(platform::WidgetOf(w.m_hWnd));
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool IsBlack(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0; }
+bool IsWhite(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+TEST(Drawing, DrawTextDrawsDoubleAmpersandAsOne)
+{
+    CDC dc;
+    CFont f;
+    ASSERT_TRUE(f.CreatePointFont(110, L"Tahoma"));
+    dc.SelectObject(&f);
+    CRect one(0, 0, 0, 0), two(0, 0, 0, 0), plain(0, 0, 0, 0);
+    dc.DrawText(CString(L"A&&B"), &two, DT_CALCRECT | DT_SINGLELINE);
+    dc.DrawText(CString(L"A&B"), &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    dc.DrawText(CString(L"AB"), &plain, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(two.Width(), one.Width());
+    EXPECT_GT(two.Width(), plain.Width());
+}
+
+TEST(Drawing, PointFontsAreSizedAt96Dpi)
+{
+    CFont f;
+    ASSERT_TRUE(f.CreatePointFont(110, L"Tahoma"));
+    LOGFONT lf;
+    f.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -15); // 11 pt at 96 DPI
+    auto* q = static_cast<const QFont*>(platform::FontOf(f));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->family(), QString("DejaVu Sans"));
+    CFont mono;
+    mono.CreatePointFont(90, L"Courier New");
+    EXPECT_EQ(static_cast<const QFont*>(platform::FontOf(mono))->family(), QString("DejaVu Sans Mono"));
+}
+
+TEST(Drawing, PaintRunsFromThePumpAndBlitsInvert)
+{
+    Painted w;
+    ASSERT_TRUE(w.CreateEx(0, L"", L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr));
+    w.paint = [](CDC& dc) {
+        CBitmap bmp;
+        bmp.CreateCompatibleBitmap(&dc, 10, 10);
+        CDC mem;
+        mem.CreateCompatibleDC(&dc);
+        CBitmap* old = mem.SelectObject(&bmp);
+        mem.FillSolidRect(0, 0, 10, 10, RGB(255, 255, 255));
+        dc.FillSolidRect(0, 0, 40, 20, RGB(255, 255, 255));
+        dc.BitBlt(0, 0, 10, 10, &mem, 0, 0, SRCCOPY);   // white on white
+        dc.BitBlt(20, 0, 10, 10, &mem, 0, 0, SRCINVERT); // white XOR white = black
+        mem.SelectObject(old);
+    };
+    w.ShowWindow(SW_SHOW);
+    EXPECT_EQ(w.paints, 0); // painting waits for the pump
+    platform::PumpMessages();
+    EXPECT_EQ(w.paints, 1);
+    QImage img = Grab(w);
+    EXPECT_TRUE(IsWhite(img, 5, 5));
+    EXPECT_TRUE(IsBlack(img, 25, 5));
+    EXPECT_TRUE(IsWhite(img, 35, 5));
+    // Invalidating part of the window paints once more, clipped to the part.
+    w.paint = [](CDC& dc) { dc.FillSolidRect(0, 0, 40, 20, RGB(0, 0, 0)); };
+    CRect part(0, 0, 10, 10);
+    w.InvalidateRect(&part, FALSE);
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, 2);
+    img = Grab(w);
+    EXPECT_TRUE(IsBlack(img, 5, 5));
+    EXPECT_TRUE(IsWhite(img, 35, 15));
+    w.DestroyWindow();
+}
+
+} // namespace

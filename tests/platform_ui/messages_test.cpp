@@ -1,0 +1,247 @@
+// Win32's message rules, one table per rule: a probe records what it receives.
+#include "Probe.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::PumpMessages();
+        platform::ResetQuit();
+        ProbeLog().clear();
+    }
+    void TearDown() override
+    {
+        platform::PumpMessages();
+        ProbeLog().clear();
+    }
+    static std::vector<Rec> Only(const std::vector<UINT>& msgs)
+    {
+        std::vector<Rec> out;
+        for (const Rec& r : ProbeLog())
+            if (std::find(msgs.begin(), msgs.end(), r.msg) != msgs.end())
+                out.push_back(r);
+        return out;
+    }
+};
+
+constexpr UINT WM_A = WM_USER + 1;
+constexpr UINT WM_B = WM_USER + 2;
+constexpr UINT WM_C = WM_USER + 3;
+
+TEST_F(Messages, SentRunsAtOncePostedWaitsForThePump)
+{
+    ProbeWnd p;
+    CreateProbe(p);
+    p.SendMessage(WM_A, 5, 6);
+    p.PostMessage(WM_B, 7, 8);
+    std::vector<Rec> beforePump = {{&p, WM_A, Via::Sent, 5, 6}};
+    EXPECT_EQ(ProbeLog(), beforePump);
+    platform::PumpMessages();
+    std::vector<Rec> expected = {{&p, WM_A, Via::Sent, 5, 6}, {&p, WM_B, Via::Posted, 7, 8}};
+    EXPECT_EQ(ProbeLog(), expected);
+}
+
+TEST_F(Messages, PostedBeforeInputBeforePaintBeforeTimers)
+{
+    ProbeWnd p;
+    CreateProbe(p);
+    p.SetFocus();
+    p.ShowWindow(SW_SHOW);
+    platform::PumpMessages();
+    ProbeLog().clear();
+    // Queued in the opposite order of their delivery.
+    p.SetTimer(9, 0);
+    p.Invalidate(FALSE);
+    keybd_event('A', 0, 0, 0);
+    keybd_event('A', 0, KEYEVENTF_KEYUP, 0);
+    p.PostMessage(WM_A, 1, 2);
+    platform::PumpMessages();
+    p.KillTimer(9);
+    std::vector<Rec> expected = {
+        {&p, WM_A, Via::Posted, 1, 2},
+        {&p, WM_KEYDOWN, Via::Posted, 'A', 1},
+        {&p, WM_CHAR, Via::Posted, 'a', 1},
+        {&p, WM_KEYUP, Via::Posted, 'A', LPARAM(0xC0000001)},
+        {&p, WM_PAINT, Via::Posted, 0, 0},
+        {&p, WM_TIMER, Via::Posted, 9, 0},
+    };
+    EXPECT_EQ(Only({WM_A, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_PAINT, WM_TIMER}), expected);
+}
+
+TEST_F(Messages, CharFollowsItsKeyBeforeMessagesPostedByTheKeyHandler)
+{
+    ProbeWnd p;
+    CreateProbe(p);
+    p.SetFocus();
+    p.onMessage = [&p](UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_KEYDOWN)
+            p.PostMessage(WM_C, 0, 0);
+    };
+    keybd_event('7', 0, 0, 0);
+    platform::PumpMessages();
+    std::vector<Rec> expected = {
+        {&p, WM_KEYDOWN, Via::Posted, '7', 1},
+        {&p, WM_CHAR, Via::Posted, '7', 1},
+        {&p, WM_C, Via::Posted, 0, 0},
+    };
+    EXPECT_EQ(Only({WM_KEYDOWN, WM_CHAR, WM_C}), expected);
+}
+
+TEST_F(Messages, KeyGoesToTheWindowFocusedWhenItLeavesTheQueue)
+{
+    ProbeWnd a, b;
+    CreateProbe(a);
+    CreateProbe(b);
+    a.SetFocus();
+    keybd_event(VK_SHIFT, 0, 0, 0);
+    keybd_event('Q', 0, 0, 0);
+    keybd_event('Q', 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_SHIFT, 0, KEYEVENTF_KEYUP, 0);
+    // The focus moves before the queue runs: the keys go to b.
+    b.SetFocus();
+    ProbeLog().clear();
+    platform::PumpMessages();
+    std::vector<Rec> expected = {
+        {&b, WM_KEYDOWN, Via::Posted, VK_SHIFT, 1},
+        {&b, WM_KEYDOWN, Via::Posted, 'Q', 1},
+        {&b, WM_CHAR, Via::Posted, 'Q', 1},
+        {&b, WM_KEYUP, Via::Posted, 'Q', LPARAM(0xC0000001)},
+        {&b, WM_KEYUP, Via::Posted, VK_SHIFT, LPARAM(0xC0000001)},
+    };
+    EXPECT_EQ(Only({WM_KEYDOWN, WM_CHAR, WM_KEYUP}), expected);
+}
+
+TEST_F(Messages, FocusChangesSynchronouslyInAHiddenInactiveWindow)
+{
+    ProbeWnd parent, a, b;
+    CreateProbe(parent);
+    ASSERT_TRUE(a.Create(L"", L"", WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 101));
+    ASSERT_TRUE(b.Create(L"", L"", WS_VISIBLE, CRect(0, 20, 10, 30), &parent, 102));
+    ASSERT_FALSE(parent.IsWindowVisible());
+    a.SetFocus();
+    ProbeLog().clear();
+    CWnd* old = b.SetFocus();
+    EXPECT_EQ(old, &a);
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    std::vector<Rec> expected = {
+        {&a, WM_KILLFOCUS, Via::Sent, WPARAM(b.m_hWnd), 0},
+        {&b, WM_SETFOCUS, Via::Sent, WPARAM(a.m_hWnd), 0},
+    };
+    EXPECT_EQ(ProbeLog(), expected);
+    // Setting the focus that is already there sends nothing.
+    ProbeLog().clear();
+    b.SetFocus();
+    EXPECT_TRUE(ProbeLog().empty());
+}
+
+TEST_F(Messages, KillFocusHandlerThatMovesTheFocusWins)
+{
+    ProbeWnd parent, a, b, c;
+    CreateProbe(parent);
+    ASSERT_TRUE(a.Create(L"", L"", WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 1));
+    ASSERT_TRUE(b.Create(L"", L"", WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 2));
+    ASSERT_TRUE(c.Create(L"", L"", WS_VISIBLE, CRect(0, 0, 10, 10), &parent, 3));
+    a.SetFocus();
+    a.onMessage = [&c](UINT msg, WPARAM, LPARAM) {
+        if (msg == WM_KILLFOCUS && CWnd::GetFocus() != &c)
+            c.SetFocus();
+    };
+    ProbeLog().clear();
+    b.SetFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &c);
+    // b never got WM_SETFOCUS: the focus had moved on while a was losing it.
+    for (const Rec& r : ProbeLog())
+        EXPECT_FALSE(r.who == &b && r.msg == WM_SETFOCUS) << r;
+}
+
+TEST_F(Messages, TimerIdReplacedAndKilled)
+{
+    ProbeWnd p;
+    CreateProbe(p);
+    p.SetTimer(7, 100);
+    p.SetTimer(7, 500); // same id: replaces the first
+    platform::AdvanceTimerClock(200);
+    platform::PumpMessages();
+    EXPECT_TRUE(Only({WM_TIMER}).empty());
+    platform::AdvanceTimerClock(400);
+    platform::PumpMessages();
+    std::vector<Rec> once = {{&p, WM_TIMER, Via::Posted, 7, 0}};
+    EXPECT_EQ(Only({WM_TIMER}), once);
+    p.KillTimer(7);
+    platform::AdvanceTimerClock(1000);
+    platform::PumpMessages();
+    EXPECT_EQ(Only({WM_TIMER}), once);
+}
+
+TEST_F(Messages, WindowMessageNumbersAreStableAndDistinct)
+{
+    UINT a = RegisterWindowMessage(L"WM_VELL_MESSAGE");
+    EXPECT_EQ(a, RegisterWindowMessage(L"WM_VELL_MESSAGE"));
+    EXPECT_EQ(a, RegisterWindowMessage(L"wm_vell_message")); // names ignore case, as Win32's
+    EXPECT_NE(a, RegisterWindowMessage(L"WM_OTHER_MESSAGE"));
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_LE(a, 0xFFFFu);
+    EXPECT_EQ(RegisterWindowMessage(L""), 0u);
+}
+
+TEST_F(Messages, RegisteredClassProcedureAndFindWindow)
+{
+    static std::vector<UINT> seen;
+    seen.clear();
+    WNDCLASS wc;
+    wc.lpszClassName = L"clsProbeTest";
+    wc.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        seen.push_back(msg);
+        if (msg == WM_USER + 50)
+            return LRESULT(w + l);
+        return DefWindowProc(h, msg, w, l);
+    };
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND h = CreateWindow(L"clsProbeTest", L"hidden", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(FindWindow(L"clsProbeTest", nullptr), h);
+    EXPECT_EQ(SendMessage(h, WM_USER + 50, 40, 2), 42);
+    EXPECT_TRUE(DestroyWindow(h));
+    EXPECT_EQ(FindWindow(L"clsProbeTest", nullptr), nullptr);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(seen.back(), UINT(WM_DESTROY));
+    UnregisterClass(L"clsProbeTest", nullptr);
+}
+
+TEST_F(Messages, DestroyingTheMainWindowPostsQuit)
+{
+    CWinApp app;
+    auto* main = new ProbeWnd;
+    CreateProbe(*main);
+    app.m_pMainWnd = main;
+    main->SendMessage(WM_CLOSE);
+    EXPECT_FALSE(IsWindow(main->m_hWnd));
+    EXPECT_TRUE(platform::QuitPosted());
+    app.m_pMainWnd = nullptr;
+    delete main;
+    platform::ResetQuit();
+}
+
+TEST_F(Messages, ModalBoxRunsQueuedWorkUntilAnswered)
+{
+    ProbeWnd p;
+    CreateProbe(p);
+    p.PostMessage(WM_A, 0, 0);
+    platform::SetModalHook([&p](HWND box) {
+        p.PostMessage(WM_B, 0, 0);
+        PostMessage(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+    });
+    int r = MessageBox(p.m_hWnd, L"Naozaj?", L"Otázka", MB_YESNO);
+    platform::SetModalHook(nullptr);
+    EXPECT_EQ(r, IDNO);
+    EXPECT_EQ(platform::LastMessageBoxText(), CString(L"Naozaj?"));
+    // Both messages ran inside the box's loop, before it returned.
+    std::vector<Rec> expected = {{&p, WM_A, Via::Posted, 0, 0}, {&p, WM_B, Via::Posted, 0, 0}};
+    EXPECT_EQ(Only({WM_A, WM_B}), expected);
+}
+
+} // namespace
