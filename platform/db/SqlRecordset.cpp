@@ -85,7 +85,8 @@ Db* AcquireDb(const std::string& file)
     if (!std::filesystem::is_regular_file(file, ec))
         return nullptr; // opening never creates: CREATE DATABASE does
     sqlite3* h = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // One thread (the user interface) uses the database: no locking inside SQLite.
+    if (sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(h);
         return nullptr;
     }
