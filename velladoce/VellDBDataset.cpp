@@ -1,14 +1,13 @@
 #include "VellDBDataset.h"
 
-#include <cstdio>
-
 #include "VellADOCEApp.h"
+#include "Wnd.h"
 
 namespace {
 
 void DefaultMissingField(const CString& name)
 {
-    fprintf(stderr, "Field doesn't exist! %s\n", name.ToUtf8().c_str());
+    MessageBox(nullptr, name, L"Field doesn't exist!", MB_OK);
 }
 
 MissingFieldHandler g_missingField = DefaultMissingField;

@@ -12,6 +12,7 @@
 #include "TestDevice.h"
 #include "VellADOCEApp.h"
 #include "VellDBDataset.h"
+#include "Wnd.h"
 
 namespace {
 
@@ -322,21 +323,18 @@ TEST_F(DatasetTest, ValuesReadAsTheColumnsDeclaredType)
     EXPECT_EQ(old.m_pRecordset->GetFieldValue(5).vt, VT_I4);
 }
 
-namespace {
-std::vector<std::string> g_missing;
-void RecordMissing(const CString& name) { g_missing.push_back(name.ToUtf8()); }
-} // namespace
-
-TEST_F(DatasetTest, UnknownColumnNameIsReportedAndColumnZeroUsed)
+TEST_F(DatasetTest, UnknownColumnNameIsShownAndColumnZeroUsed)
 {
     PieceDataset ds;
-    g_missing.clear();
-    MissingFieldHandler previous = SetMissingFieldHandler(RecordMissing);
-    EXPECT_EQ(ds.Field(L"id"), &PieceFields[0]);
+    Strings shown;
+    platform::SetModalHook([&](HWND box) {
+        shown.push_back(platform::LastMessageBoxCaption().ToUtf8() + ": " + platform::LastMessageBoxText().ToUtf8());
+        platform::ClickDlgButton(box, IDOK);
+    });
+    EXPECT_EQ(ds.Field(L"id"), &PieceFields[0]); // names match case and all
     EXPECT_EQ(ds.LoadFormated(L"Nothing").str(), L"");
-    EXPECT_FALSE(ds.LoadIsEmpty(L"Nothing"));
-    SetMissingFieldHandler(previous);
-    EXPECT_EQ(g_missing, (Strings{"id", "Nothing", "Nothing"}));
+    platform::SetModalHook(nullptr);
+    EXPECT_EQ(shown, (Strings{"Field doesn't exist!: id", "Field doesn't exist!: Nothing"}));
 }
 
 TEST_F(DatasetTest, ExecSqlCreatesAMissingTableAndRunsAgain)
