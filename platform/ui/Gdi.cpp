@@ -325,8 +325,7 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 
 HGDIOBJ CGdiObject::GetSafeHandle() const
 {
-    const volatile void* self = this;
-    return self ? m_hObject : nullptr;
+    return platform::IsNullObject(this) ? nullptr : m_hObject;
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h)
@@ -514,8 +513,7 @@ CDC::~CDC()
 
 HDC CDC::GetSafeHdc() const
 {
-    const volatile void* self = this;
-    return self ? m_hDC : nullptr;
+    return platform::IsNullObject(this) ? nullptr : m_hDC;
 }
 
 CDC* CDC::FromHandle(HDC h) { return h ? h->dc : nullptr; }

@@ -118,8 +118,7 @@ CWnd::~CWnd()
 
 HWND CWnd::GetSafeHwnd() const
 {
-    const volatile void* self = this;
-    return self ? m_hWnd : nullptr;
+    return platform::IsNullObject(this) ? nullptr : m_hWnd;
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND h) { return Alive(h) ? h->wnd : nullptr; }

@@ -1125,6 +1125,8 @@ short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 
 namespace platform {
 
+bool IsNullObject(const void* p) { return p == nullptr; }
+
 void PumpMessages()
 {
     unsigned serial = ++g_pumpSerial;
