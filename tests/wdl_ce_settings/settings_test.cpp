@@ -34,7 +34,11 @@ protected:
         ResetCodeTables();
         fs::create_directories(dev.path("WDL_CE"));
     }
-    void TearDown() override { ResetCodeTables(); }
+    void TearDown() override
+    {
+        ResetCodeTables();
+        SetCursor(nullptr);  // the import leaves the wait cursor to its caller
+    }
 
     void WriteIni(const std::string& bytes)
     {
@@ -106,7 +110,6 @@ TEST_F(SettingsTest, ImportWritesSectionsKeysAndValuesAsTheFileHasThem)
     CString v;
     EXPECT_TRUE(platform::RegReadString(HKEY_CURRENT_USER, L"Software\\VELLA\\WDL_CE\\Modem", L"Cislo", v));
     EXPECT_TRUE(platform::IsWaitCursor());
-    SetCursor(nullptr);
 }
 
 TEST_F(SettingsTest, ImportFollowsTheCodePageSettingAndAByteOrderMark)
