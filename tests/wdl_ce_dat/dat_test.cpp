@@ -1,0 +1,467 @@
+// DAT transfer files: export against hand-written golden files, import of both
+// layouts, the round trip, and the mended faults.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "DatFile.h"
+#include "Registry.h"
+#include "Schema.h"
+#include "TestDevice.h"
+#include "VellADOCEApp.h"
+
+namespace fs = std::filesystem;
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
+
+namespace {
+
+const std::string kFixtures = std::string(WDL_TEST_SOURCE_DIR) + "/wdl_ce_dat/fixtures";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+CVellDBDataset* const kStored[] = {&theHlavicka, &theVyrezy, &theRovnacka, &theTyce, &theRezivo};
+
+class DatTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_DBPath = L"\\WDL_CE\\WDL_CE.cdb";
+        fs::create_directories(dev.path("WDL_CE/Import"));
+        fs::create_directories(dev.path("WDL_CE/Export"));
+        for (CVellDBDataset* ds : kStored)
+            ds->Reset(CString()); // creates the tables
+        platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Platform", L"DeviceId", L"7712345678");
+        ui.messageBox = [this](const CString& t) { boxes.push_back(t.ToUtf8()); };
+        ui.warning = [this](const CString& a, const CString& b, const CString& c) {
+            warnings.push_back(a.ToUtf8() + "|" + b.ToUtf8() + "|" + c.ToUtf8());
+        };
+        ui.status = [this](const CString& t) { status.push_back(t.ToUtf8()); };
+        ui.waitCursor = [this](bool on) { cursor.push_back(on); };
+    }
+
+    void TearDown() override
+    {
+        for (CVellDBDataset* ds : kStored) {
+            ds->ClearFields();
+            ds->Connect(); // lets go of this test's database file
+        }
+        g_DBPath = L"";
+    }
+
+    std::string Db() const { return dev.path("WDL_CE/WDL_CE.cdb"); }
+
+    void Exec(const std::string& sql)
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(Db().c_str(), &h), SQLITE_OK);
+        char* err = nullptr;
+        int rc = sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err);
+        std::string msg = err ? err : "";
+        sqlite3_free(err);
+        sqlite3_close(h);
+        ASSERT_EQ(rc, SQLITE_OK) << msg;
+    }
+
+    Rows Query(const std::string& sql)
+    {
+        Rows out;
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(Db().c_str(), &h, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            Row r;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const unsigned char* t = sqlite3_column_text(st, i);
+                r.push_back(t ? reinterpret_cast<const char*>(t) : "");
+            }
+            out.push_back(r);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close_v2(h);
+        return out;
+    }
+
+    std::map<std::string, std::string> Prenos()
+    {
+        std::map<std::string, std::string> m;
+        for (const Row& r : Query("SELECT ID_File, Prenos FROM WDL_Hlavicka"))
+            m[r[0]] = r[1];
+        return m;
+    }
+
+    void AddList(int id, const std::string& name, int prenos = 1, const std::string& datum = "01.02.2024")
+    {
+        Exec("INSERT INTO WDL_Hlavicka (ID_File, Datum, Prenos, Riadok28, Typ) VALUES (" + std::to_string(id) + ", '" +
+             datum + "', " + std::to_string(prenos) + ", '" + name + "', ' ')");
+    }
+
+    std::vector<std::string> RootDatFiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dev.root())) {
+            std::string n = e.path().filename().string(), lower = n;
+            std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+            if (e.is_regular_file() && lower.size() > 4 && lower.substr(lower.size() - 4) == ".dat")
+                names.push_back(n);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TestDevice dev;
+    DatFile::DatFileUi ui;
+    std::vector<std::string> boxes, warnings, status;
+    std::vector<bool> cursor;
+};
+
+// A golden file (UTF-8, LF) as the bytes the device writes: code page 1250, CR LF.
+std::string Golden(const std::string& name)
+{
+    std::string text = ReadBytes(kFixtures + "/expected/" + name + ".txt"), crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return platform::ToCodePage(CString::FromUtf8(crlf), 1250);
+}
+
+} // namespace
+
+TEST_F(DatTest, ExportWritesEveryMarkedListByteForByte)
+{
+    Exec(ReadBytes(kFixtures + "/lists.sql"));
+    WriteBytes(dev.path("OLD.dat"), "stale");
+    WriteBytes(dev.path("old2.DAT"), "stale");
+    WriteBytes(dev.path("keep.txt"), "kept");
+    const auto before = Prenos();
+
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+
+    const std::vector<std::string> expected = {"AB.DAT", "MIX.DAT", "REZIVO.DAT", "SKLAD.DAT", "TYCE.DAT"};
+    EXPECT_EQ(RootDatFiles(), expected); // stale files gone, unmarked lists not written
+    for (const std::string& name : expected)
+        EXPECT_EQ(ReadBytes(dev.path(name)), Golden(name)) << name;
+    // 8-bit Slovak letters and CR LF, whatever the conversion helper does.
+    EXPECT_NE(ReadBytes(dev.path("AB.DAT")).find("0BOdberate\xBE"), std::string::npos);
+    EXPECT_EQ(ReadBytes(dev.path("AB.DAT")).substr(41, 2), "\r\n");
+
+    EXPECT_TRUE(fs::exists(dev.path("keep.txt")));
+    EXPECT_TRUE(r.markerWritten);
+    EXPECT_EQ(fs::file_size(dev.path("WDL_CE/Export/export.tmp")), 0u);
+    EXPECT_EQ(r.currentFileId, 5);
+    EXPECT_EQ(r.written, (std::vector<long>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(status, (std::vector<std::string>{"Pripravujem prenos...", ""}));
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
+    EXPECT_EQ(Prenos(), before); // the export never changes the transfer state
+
+    DatFile::MarkTransferred();
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{
+                            {"1", "2"}, {"2", "2"}, {"3", "2"}, {"4", "2"}, {"5", "2"}, {"6", "0"}, {"7", "9"}, {"8", "2"}}));
+}
+
+TEST_F(DatTest, ExportWithNothingMarkedStillClearsTheRootAndWritesTheMarker)
+{
+    AddList(1, "A", 0);
+    WriteBytes(dev.path("X.dat"), "stale");
+    DatFile::ExportResult r = DatFile::ExportDatFiles(7, ui);
+    EXPECT_TRUE(RootDatFiles().empty());
+    EXPECT_TRUE(fs::exists(dev.path("WDL_CE/Export/export.tmp")));
+    EXPECT_EQ(r.currentFileId, 7);
+}
+
+TEST_F(DatTest, MissingExportFolderIsReportedAndTheFilesStay)
+{
+    AddList(1, "A");
+    fs::remove_all(dev.path("WDL_CE/Export"));
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_FALSE(r.markerWritten);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Datei kann nicht erzeugt werden!"}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"A.DAT"}));
+}
+
+TEST_F(DatTest, ExportedListsImportBackColumnByColumn)
+{
+    Exec(ReadBytes(kFixtures + "/lists.sql"));
+    DatFile::ExportResult ex = DatFile::ExportDatFiles(-1, ui);
+    for (const std::string& n : RootDatFiles())
+        fs::copy_file(dev.path(n), dev.path("WDL_CE/Import/" + n));
+
+    DatFile::ImportResult im = DatFile::ImportDatFiles(-1, ui);
+    // Files come in name order: AB, MIX, REZIVO, SKLAD, TYCE.
+    const std::map<int, int> source = {{9, 1}, {10, 5}, {11, 4}, {12, 2}, {13, 3}};
+    EXPECT_EQ(im.created, (std::vector<long>{9, 10, 11, 12, 13}));
+    EXPECT_EQ(im.currentFileId, 13);
+    EXPECT_TRUE(fs::is_empty(dev.path("WDL_CE/Import")));
+    EXPECT_TRUE(warnings.empty());
+
+    std::string riadky;
+    for (int i = 1; i <= 32; ++i)
+        if (i != 28)
+            riadky += ", rtrim(Riadok" + std::to_string(i) + ")";
+    for (auto [id, src] : source) {
+        SCOPED_TRACE("list " + std::to_string(src));
+        const std::string hdr = riadky + " FROM WDL_Hlavicka WHERE ID_File = ";
+        // An empty date and type come back as the blanks the file holds.
+        EXPECT_EQ(Query("SELECT Datum, Typ" + hdr + std::to_string(id)),
+                  Query("SELECT CASE Datum WHEN '' THEN '  .  .20  ' ELSE Datum END, CASE Typ WHEN '' THEN ' ' ELSE Typ END" +
+                        hdr + std::to_string(src)));
+        Rows h = Query("SELECT rtrim(Riadok28), Prenos, Text1, M3 FROM WDL_Hlavicka WHERE ID_File = " + std::to_string(id));
+        Rows s = Query("SELECT rtrim(Riadok28) FROM WDL_Hlavicka WHERE ID_File = " + std::to_string(src));
+        ASSERT_EQ(h.size(), 1u);
+        EXPECT_EQ(h[0], (Row{s[0][0], "0", "", "0"}));
+
+        // Pieces in file order; ID counts across the kinds from 0.
+        const std::string common = "Cislo, rtrim(Drevina), rtrim(Sortiment), CisSort, rtrim(Akost), Kubatura, [Cast], rtrim(Poznamka)";
+        struct Kind {
+            std::string table, columns, vyber, dropped, empty;
+        };
+        const Kind kinds[] = {
+            {"WDL_Vyrezy", "rtrim(Druh), rtrim(HrSt), Dlzka, Priemer, rtrim(Odkor), Pocet", "Vyber", "Zrazka || Znak || Cena", "00"},
+            {"WDL_Rovnacka", "Faktor, Pm, rtrim(Odkor)", "0", "Dlzka || Sirka || Vyska || Pocet || Znak || Cena", "00000"},
+            {"WDL_Tyce", "Faktor, Pocet", "Vyber", "Odkor || Znak || Cena", "0"},
+            {"WDL_Rezivo", "Faktor, Dlzka, Hrubka, Sirka, Pocet", "Vyber", "Znak || Cena", "0"},
+        };
+        // SortMerg: the assortment in two columns and its number right-aligned in three, blank when 0.
+        const std::string sortMerg =
+            "substr(Sortiment || '  ', 1, 2) || (CASE WHEN CisSort = 0 THEN '   ' ELSE substr('   ' || CisSort, -3, 3) END)";
+        int nextId = 0;
+        for (const Kind& k : kinds) {
+            const std::string sel = "SELECT " + common + ", " + k.columns + ", ";
+            Rows got = Query(sel + "Vyber, SortMerg, " + k.dropped + ", ID FROM " + k.table + " WHERE ID_File = " +
+                             std::to_string(id) + " ORDER BY ID");
+            Rows want = Query(sel + k.vyber + ", " + sortMerg + " FROM " + k.table + " WHERE ID_File = " +
+                              std::to_string(src) + " ORDER BY ID");
+            ASSERT_EQ(got.size(), want.size()) << k.table;
+            for (size_t i = 0; i < got.size(); ++i) {
+                Row head(got[i].begin(), got[i].end() - 2);
+                EXPECT_EQ(head, want[i]) << k.table << " row " << i;
+                EXPECT_EQ(got[i][head.size()], k.empty) << k.table << ": columns the file does not carry start empty";
+                EXPECT_EQ(got[i][head.size() + 1], std::to_string(nextId++)) << k.table;
+            }
+        }
+    }
+    EXPECT_EQ(ex.written.size(), 5u);
+}
+
+TEST_F(DatTest, ImportReadsTheOldAndTheCurrentLayout)
+{
+    fs::copy_file(kFixtures + "/import/old_crlf.dat", dev.path("WDL_CE/Import/old_crlf.dat"));
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/CURRENT_LF.DAT"));
+    WriteBytes(dev.path("WDL_CE/Import/notes.txt"), "not a list");
+    // Row buffers left over from earlier work must not leak into imported pieces.
+    theVyrezy.Field(L"Vyber")->SetLValue(1);
+    theVyrezy.Field(L"Zrazka")->SetLValue(55);
+    theVyrezy.Field(L"Znak")->SetBstrValue(L"x");
+    theRovnacka.Field(L"Vyska")->SetLValue(150);
+    theTyce.Field(L"Odkor")->SetBstrValue(L"K");
+
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+
+    // An empty header table starts at 1 (0 is the stock list); "CURRENT_LF.DAT" sorts first.
+    EXPECT_EQ(r.created, (std::vector<long>{1, 2}));
+    EXPECT_EQ(r.currentFileId, 2);
+    EXPECT_FALSE(fs::exists(dev.path("WDL_CE/Import/old_crlf.dat")));
+    EXPECT_FALSE(fs::exists(dev.path("WDL_CE/Import/CURRENT_LF.DAT")));
+    EXPECT_TRUE(fs::exists(dev.path("WDL_CE/Import/notes.txt")));
+
+    const std::string b20(20, ' ');
+    EXPECT_EQ(Query("SELECT Riadok28, Datum, Riadok1, Riadok26, Riadok27, Riadok30, Riadok32, Typ, Prenos "
+                    "FROM WDL_Hlavicka WHERE ID_File = 1"),
+              (Rows{{"DLHYNAZO", "07.08.2021", "Prvý riadok         ", "Riadok 26           ", "Riadok 27           ",
+                     "R30                 ", "R32                 ", "C", "0"}}));
+    EXPECT_EQ(Query("SELECT Riadok28, Datum, Riadok1, Riadok2, Riadok3, Riadok29, Typ FROM WDL_Hlavicka WHERE ID_File = 2"),
+              (Rows{{"LES", "24.12.2019", "Hájovňa Brezno      ", "Riadok dva          ", "Riadok tri          ",
+                     "Riadok 29           ", " "}}));
+
+    // Current layout: every kind with its Vyber (stacked wood from column 61).
+    EXPECT_EQ(Query("SELECT ID, Cislo, Drevina, Sortiment, CisSort, Akost, Druh, HrSt, Dlzka, Priemer, Odkor, Kubatura, [Cast], "
+                    "Poznamka, Pocet, Vyber, SortMerg, Zrazka, Znak FROM WDL_Vyrezy WHERE ID_File = 1"),
+              (Rows{{"0", "123456", "SM", "V1", "12", "3A ", "K", "2a", "450", "34", "K1", "41", "1",
+                     "nový                 ", "1", "1", "V1 12", "0", ""}}));
+    EXPECT_EQ(Query("SELECT ID, Cislo, Faktor, Pm, Kubatura, [Cast], Vyber, Vyska FROM WDL_Rovnacka WHERE ID_File = 1"),
+              (Rows{{"1", "17", "70", "1234", "864", "2", "1", "0"}}));
+    EXPECT_EQ(Query("SELECT ID, Cislo, Pocet, Faktor, Kubatura, Poznamka, Vyber, Odkor FROM WDL_Tyce WHERE ID_File = 1"),
+              (Rows{{"2", "5", "40", "25", "1000", "tyče                 ", "1", ""}}));
+    EXPECT_EQ(Query("SELECT ID, Cislo, Faktor, Dlzka, Hrubka, Sirka, Kubatura, [Cast], Pocet, Vyber, SortMerg "
+                    "FROM WDL_Rezivo WHERE ID_File = 1"),
+              (Rows{{"3", "1001", "100", "45", "50", "150", "2345", "1", "10", "1", "R1100"}}));
+
+    // Old layout: five-digit numbers, fields one column to the left, no Vyber; "2N" is a
+    // log; a bare "2Q" line reads as blanks.
+    EXPECT_EQ(Query("SELECT ID, Cislo, Drevina, Sortiment, CisSort, Akost, Druh, HrSt, Dlzka, Priemer, Odkor, Kubatura, [Cast], "
+                    "Poznamka, Pocet, Vyber, SortMerg, Zrazka, Znak FROM WDL_Vyrezy WHERE ID_File = 2 ORDER BY ID"),
+              (Rows{{"0", "12345", "SM", "V1", "12", "3A ", "K", "2a", "450", "34", "K1", "41", "1",
+                     "starý formát         ", "2", "0", "V1 12", "0", ""},
+                    {"1", "678", "BK", "V2", "0", "I  ", "P", "3b", "1250", "120", "  ", "150", "0", std::string(21, ' '),
+                     "17", "0", "V2   ", "0", ""}}));
+    EXPECT_EQ(Query("SELECT ID, Cislo, Drevina, Sortiment, CisSort, Faktor, Pm, Kubatura, [Cast], Poznamka, Vyber "
+                    "FROM WDL_Rovnacka WHERE ID_File = 2"),
+              (Rows{{"2", "17", "BK", "PV", "3", "70", "1234", "864", "2", "kôra                 ", "0"}}));
+    EXPECT_EQ(Query("SELECT ID, Cislo, Drevina, Pocet, Kubatura, SortMerg FROM WDL_Tyce WHERE ID_File = 2"),
+              (Rows{{"3", "0", "  ", "0", "0", "     "}}));
+}
+
+TEST_F(DatTest, ImportNumbersListsAfterTheLastOne)
+{
+    AddList(0, "Zasobnik  ", 0);
+    AddList(4, "X", 2);
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/a.dat"));
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/b.Dat"));
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+    EXPECT_EQ(r.created, (std::vector<long>{5, 6}));
+    EXPECT_EQ(Query("SELECT ID_File, group_concat(ID) FROM WDL_Vyrezy GROUP BY ID_File"), (Rows{{"5", "0"}, {"6", "0"}}));
+}
+
+TEST_F(DatTest, ImportWithoutFilesChangesNothing)
+{
+    DatFile::ImportResult r = DatFile::ImportDatFiles(3, ui);
+    EXPECT_EQ(r.currentFileId, 3);
+    EXPECT_TRUE(Query("SELECT * FROM WDL_Hlavicka").empty());
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DatTest, UnwritableFileLeavesItsListMarked)
+{
+    AddList(1, "OK");
+    AddList(2, "BAD");
+    fs::create_directories(dev.path("BAD.DAT")); // a folder where the file should go
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Could not create the file!"}));
+    EXPECT_EQ(r.written, (std::vector<long>{1}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"OK.DAT"}));
+    DatFile::MarkTransferred();
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
+}
+
+TEST_F(DatTest, ListNamesCannotLeaveTheRootAndAreKeptAsTyped)
+{
+    AddList(1, "../ESC");
+    AddList(2, "a\\b:c");
+    AddList(3, "..");
+    AddList(4, "x\"y*?");
+    fs::create_directories(dev.path("sub"));
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(r.written.size(), 4u);
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{".._ESC.DAT", "_.DAT", "a_b_c.DAT", "x_y__.DAT"}));
+    EXPECT_TRUE(fs::is_empty(dev.path("sub")));
+    for (const auto& e : fs::directory_iterator(fs::path(dev.root()).parent_path()))
+        EXPECT_NE(e.path().extension(), ".DAT") << e.path();
+    EXPECT_EQ(ReadBytes(dev.path("a_b_c.DAT")).substr(0, 16), "ADa_b_c.DAT     ");
+    EXPECT_EQ(Query("SELECT Riadok28 FROM WDL_Hlavicka ORDER BY ID_File"), (Rows{{"../ESC"}, {"a\\b:c"}, {".."}, {"x\"y*?"}}));
+}
+
+TEST_F(DatTest, SecondListOfTheSameNameIsReportedAndStaysMarked)
+{
+    AddList(1, "DUP", 1, "01.01.2024");
+    AddList(2, "dup", 1, "02.02.2024");
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(r.written, (std::vector<long>{1}));
+    EXPECT_EQ(r.skipped, (std::vector<long>{2}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Zoznam dup|má rovnaký názov ako iný|a nebol prenesený!"}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"DUP.DAT"}));
+    EXPECT_NE(ReadBytes(dev.path("DUP.DAT")).find("0A01.01.24"), std::string::npos);
+    DatFile::MarkTransferred();
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
+}
+
+TEST_F(DatTest, ValueTooWideForItsColumnKeepsTheListBack)
+{
+    AddList(1, "LOG");
+    AddList(2, "SAWN");
+    AddList(3, "FINE");
+    AddList(4, "NOTE");
+    Exec("INSERT INTO WDL_Vyrezy (ID, ID_File, Priemer) VALUES (0, 1, 1000);"
+         "INSERT INTO WDL_Rezivo (ID, ID_File, Kubatura) VALUES (0, 2, 10000);"
+         "INSERT INTO WDL_Rezivo (ID, ID_File, Kubatura) VALUES (0, 3, 9999);"
+         "INSERT INTO WDL_Tyce (ID, ID_File, Poznamka) VALUES (0, 4, 'twenty-two characters!');");
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(r.written, (std::vector<long>{3}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Zoznam LOG|príliš veľká hodnota: Priemer|Zoznam nebol prenesený!",
+                                                  "Zoznam SAWN|príliš veľká hodnota: Kubatura|Zoznam nebol prenesený!",
+                                                  "Zoznam NOTE|príliš veľká hodnota: Poznamka|Zoznam nebol prenesený!"}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"FINE.DAT"}));
+    DatFile::MarkTransferred();
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "1"}, {"2", "1"}, {"3", "2"}, {"4", "1"}}));
+}
+
+TEST_F(DatTest, UnreadableImportFileIsKeptAndCreatesNoList)
+{
+    // A name in another encoding: listed, but it cannot be opened by its name.
+    WriteBytes(dev.path("WDL_CE/Import/\xff\xfe.dat"), "AD");
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/good.dat"));
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+    EXPECT_EQ(r.created, (std::vector<long>{1}));
+    EXPECT_EQ(r.kept.size(), 1u);
+    EXPECT_TRUE(fs::exists(dev.path("WDL_CE/Import/\xff\xfe.dat")));
+    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{"1"}}));
+}
+
+TEST_F(DatTest, ImportThatCannotBeSavedKeepsTheFileAndLeavesNoRows)
+{
+    Exec("CREATE TRIGGER refuse BEFORE INSERT ON WDL_Vyrezy WHEN NEW.Cislo = 666 BEGIN SELECT RAISE(ABORT, 'full'); END;");
+    // No version: the old layout, Cislo in columns 3-7.
+    const std::string file = "AD" + std::string(14, ' ') + "\r\n"
+                             "0A01.02.24Nový zoznam\r\n"
+                             "2M      1SM\r\n"
+                             "2Q      2SM\r\n"
+                             "2M   666SM\r\n";
+    WriteBytes(dev.path("WDL_CE/Import/x.dat"), file);
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+    EXPECT_TRUE(r.created.empty());
+    EXPECT_EQ(ReadBytes(dev.path("WDL_CE/Import/x.dat")), file);
+    for (const char* t : {"WDL_Hlavicka", "WDL_Vyrezy", "WDL_Tyce"})
+        EXPECT_EQ(Query(std::string("SELECT count(*) FROM ") + t), (Rows{{"0"}})) << t;
+}
+
+TEST(DatText, SetFieldFromTextReadsFixedPoint)
+{
+    struct Case {
+        const wchar_t* text;
+        int decimals;
+        long value;
+    } cases[] = {
+        {L"12.5", 2, 1250}, {L"12", 2, 1200}, {L"", 2, 0},     {L"   ", 2, 0},  {L"7", 0, 7},
+        {L"1.234", 2, 1234}, {L" 1.5", 1, 15}, {L" 4.50", 2, 450}, {L"2.345", 3, 2345}, {L"12.5 ", 1, 125},
+        {L".", 1, 0},        {L"0.70", 2, 70},
+    };
+    for (const Case& c : cases) {
+        CVellDBField f(L"F", CVellDBField::FT_LONG, 3, BYTE(c.decimals), 0);
+        f.SetLValue(99);
+        DatFile::SetFieldFromText(&f, c.text);
+        EXPECT_EQ(f.GetLValue(), c.value) << CString(c.text).ToUtf8() << " / " << c.decimals;
+    }
+}
+
+TEST(DatText, DeviceNumberIsAtMostSixDigitsAndStable)
+{
+    EXPECT_EQ(DatFile::DeviceNumberFromSerial(L"7712345678"), 345678u);
+    EXPECT_EQ(DatFile::DeviceNumberFromSerial(L" 42 "), 42u);
+    EXPECT_EQ(DatFile::DeviceNumberFromSerial(L""), 0u);
+    EXPECT_EQ(DatFile::DeviceNumberFromSerial(L"abc"), 920331u); // FNV-1a 440920331
+    TestDevice dev;
+    platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Platform", L"DeviceId", L"SN-00042");
+    EXPECT_EQ(DatFile::GetDeviceNumber(), DatFile::DeviceNumberFromSerial(L"SN-00042"));
+    EXPECT_LT(DatFile::GetDeviceNumber(), 1000000u);
+}

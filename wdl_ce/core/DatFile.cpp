@@ -1,0 +1,604 @@
+#include "DatFile.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CodePage.h"
+#include "DeviceFiles.h"
+#include "DeviceId.h"
+#include "Schema.h"
+#include "VORecordset.h"
+
+namespace DatFile {
+
+namespace {
+
+const wchar_t* const kImportFolder = L"\\WDL_CE\\Import\\";
+const wchar_t* const kMarker = L"\\WDL_CE\\Export\\export.tmp";
+
+// ID_File of the lists whose file the last export wrote.
+std::set<long> g_exported;
+
+void Say(const DatFileUi& ui, const CString& a, const CString& b, const CString& c)
+{
+    if (ui.warning)
+        ui.warning(a, b, c);
+}
+
+void Box(const DatFileUi& ui, const CString& text)
+{
+    if (ui.messageBox)
+        ui.messageBox(text);
+}
+
+void Status(const DatFileUi& ui, const CString& text)
+{
+    if (ui.status)
+        ui.status(text);
+}
+
+void Wait(const DatFileUi& ui, bool on)
+{
+    if (ui.waitCursor)
+        ui.waitCursor(on);
+}
+
+// Names of the plain files that match a device pattern such as "\WDL_CE\Import\*.dat".
+std::vector<CString> FindFiles(const wchar_t* pattern)
+{
+    std::vector<CString> names;
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(pattern, &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.emplace_back(fd.cFileName);
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    return names;
+}
+
+bool AllBlank(const std::wstring& s, size_t from, size_t count)
+{
+    for (size_t i = from; i < from + count && i < s.size(); ++i)
+        if (s[i] != L' ')
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- export
+
+// Builds the lines of one list; remembers the first value too wide for its column.
+class LineWriter {
+public:
+    explicit LineWriter(std::string& out) : m_out(out) {}
+
+    void Text(const wchar_t* s) { m_line += s; }
+    void Text(const std::wstring& s) { m_line += s; }
+
+    // A formatted value in exactly `width` columns. Numbers are right-aligned: blanks
+    // in front beyond the width are dropped. Texts are left-aligned: blanks behind it
+    // are dropped. Anything else beyond the width is a value too wide.
+    void Value(const CString& formatted, int width, bool number, const CString& column)
+    {
+        const std::wstring& s = formatted.str();
+        size_t w = size_t(width);
+        if (s.size() == w) {
+            m_line += s;
+        } else if (s.size() < w) {
+            if (number)
+                m_line.append(w - s.size(), L' ');
+            m_line += s;
+            if (!number)
+                m_line.append(w - s.size(), L' ');
+        } else if (number && AllBlank(s, 0, s.size() - w)) {
+            m_line.append(s, s.size() - w, w);
+        } else if (!number && AllBlank(s, w, s.size() - w)) {
+            m_line.append(s, 0, w);
+        } else {
+            if (m_tooWide.IsEmpty())
+                m_tooWide = column;
+            m_line.append(s, number ? s.size() - w : 0, w); // keeps the columns
+        }
+    }
+
+    void EndLine()
+    {
+        m_line += L"\r\n";
+        m_out += platform::ToCodePage(CString(m_line));
+        m_line.clear();
+    }
+
+    const CString& TooWide() const { return m_tooWide; }
+
+private:
+    std::string& m_out;
+    std::wstring m_line;
+    CString m_tooWide;
+};
+
+// One column of a record: a table column at its width, or a literal text.
+struct Item {
+    const wchar_t* column; // nullptr: literal
+    int width;             // column width, or 0 for a literal
+    const wchar_t* literal = nullptr;
+};
+
+// A record layout bound to a dataset: column positions looked up once.
+class Record {
+public:
+    Record(CVellDBDataset& ds, const wchar_t* tag, std::vector<Item> items) : m_ds(ds), m_tag(tag), m_items(std::move(items))
+    {
+        for (const Item& it : m_items)
+            m_pos.push_back(it.column ? ds.FindField(it.column) : -1);
+    }
+
+    void Write(LineWriter& w)
+    {
+        w.Text(m_tag);
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            const Item& it = m_items[i];
+            if (!it.column) {
+                w.Text(it.literal);
+                continue;
+            }
+            int p = m_pos[i];
+            bool number = p >= 0 && m_ds.m_pFields[p].m_nType == CVellDBField::FT_LONG;
+            w.Value(p >= 0 ? m_ds.LoadFormated(p) : CString(), it.width, number, CString(it.column));
+        }
+        w.EndLine();
+    }
+
+private:
+    CVellDBDataset& m_ds;
+    const wchar_t* m_tag;
+    std::vector<Item> m_items;
+    std::vector<int> m_pos;
+};
+
+Item C(const wchar_t* column, int width) { return Item{column, width}; }
+Item L(const wchar_t* text) { return Item{nullptr, 0, text}; }
+
+// The leading columns that every piece record shares (columns 3-18).
+std::vector<Item> PieceHead(std::vector<Item> rest)
+{
+    std::vector<Item> items{C(L"Cislo", 6), C(L"Drevina", 2), C(L"Sortiment", 2), C(L"CisSort", 3), C(L"Akost", 3)};
+    items.insert(items.end(), rest.begin(), rest.end());
+    return items;
+}
+
+Record LogRecord()
+{
+    return Record(theVyrezy, L"2M ",
+                  PieceHead({C(L"Druh", 1), C(L"HrSt", 2), L(L" "), C(L"Dlzka", 5), C(L"Priemer", 3), C(L"Odkor", 2),
+                             C(L"Kubatura", 5), C(L"Cast", 2), C(L"Poznamka", 21), L(L"        "), C(L"Pocet", 3),
+                             C(L"Vyber", 1)}));
+}
+
+Record StackRecord()
+{
+    return Record(theRovnacka, L"2O ",
+                  PieceHead({L(L" "), C(L"Faktor", 4), C(L"Pm", 6), C(L"Odkor", 2), C(L"Kubatura", 6), C(L"Cast", 2),
+                             C(L"Poznamka", 21), L(L"                      1"), C(L"Vyber", 1)}));
+}
+
+Record PoleRecord()
+{
+    return Record(theTyce, L"2Q ",
+                  PieceHead({C(L"Pocet", 3), L(L" "), C(L"Faktor", 4), C(L"Kubatura", 6), C(L"Cast", 2),
+                             C(L"Poznamka", 21), C(L"Vyber", 1)}));
+}
+
+Record SawnRecord()
+{
+    return Record(theRezivo, L"2P ",
+                  PieceHead({L(L" "), C(L"Faktor", 4), C(L"Dlzka", 4), C(L"Hrubka", 3), C(L"Sirka", 3),
+                             C(L"Kubatura", 5), C(L"Cast", 2), C(L"Poznamka", 21), C(L"Pocet", 3), C(L"Vyber", 1)}));
+}
+
+CString Riadok(int n) { return CString::Formatted(L"Riadok%d", n); }
+
+// The header records of the current header row.
+void WriteHeader(LineWriter& w, const CString& fileName)
+{
+    CVellDBDataset& h = theHlavicka;
+    auto text = [&](const CString& column, int width) { w.Value(h.LoadFormated(h.FindField(column)), width, false, column); };
+
+    w.Text(L"AD");
+    w.Value(fileName, 14, false, L"Riadok28");
+    w.Value(CString::Formatted(L"%6lu", GetDeviceNumber()), 6, true, L"AD");
+    w.Text(L"WDL_CE       V 4.13");
+    w.EndLine();
+
+    w.Text(L"0X");
+    text(L"Typ", 1);
+    w.EndLine();
+
+    // DD.MM.YY from the stored DD.MM.YYYY.
+    std::wstring d = h.LoadFormated(h.FindField(L"Datum")).str();
+    if (d.size() < 10)
+        d.append(10 - d.size(), L' ');
+    w.Text(L"0A");
+    w.Text(std::wstring{d[0], d[1], L'.', d[3], d[4], L'.', d[8], d[9]});
+    text(Riadok(1), 20);
+    w.EndLine();
+
+    const wchar_t* const pairTags[] = {L"0B", L"0C", L"0D", L"0E", L"0F", L"0G", L"0e",
+                                       L"0f", L"0g", L"0h", L"0i", L"0j", L"0k"};
+    int n = 2;
+    for (const wchar_t* tag : pairTags) {
+        w.Text(tag);
+        text(Riadok(n), 20);
+        text(Riadok(n + 1), 20);
+        w.EndLine();
+        n += 2;
+    }
+
+    w.Text(L"0l                    ");
+    text(Riadok(29), 20);
+    w.EndLine();
+
+    w.Text(L"0m");
+    text(Riadok(30), 20);
+    text(Riadok(31), 20);
+    text(Riadok(32), 20);
+    w.EndLine();
+
+    w.Text(L"0o");
+    text(L"Typ", 1);
+    w.EndLine();
+}
+
+void WritePieces(LineWriter& w, CVellDBDataset& ds, Record record, long id)
+{
+    ds.Reset(CString::Formatted(L"ID_File = %d", id));
+    for (; !ds.Eof(); ds.MoveNextDS())
+        record.Write(w);
+}
+
+// Writes a whole file durably; a partly written file is removed.
+bool WriteFile(const CString& path, const std::string& bytes)
+{
+    platform::DeviceFile f;
+    if (!f.Open(path, "wb"))
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+    ok = f.Close(true) && ok;
+    if (!ok)
+        DeleteFile(path);
+    return ok;
+}
+
+// ---------------------------------------------------------------- import
+
+struct Span {
+    const wchar_t* column;
+    int first; // columns of the current layout
+    int last;
+};
+
+// Piece fields, current layout. The old layout has Cislo in 3-7, every later field one
+// column further left, and no Vyber.
+const std::vector<Span> kLogSpans = {
+    {L"Cislo", 3, 8},     {L"Drevina", 9, 10},  {L"Sortiment", 11, 12}, {L"CisSort", 13, 15},
+    {L"Akost", 16, 18},   {L"Druh", 19, 19},    {L"HrSt", 20, 21},      {L"Pocet", 69, 71},
+    {L"Dlzka", 23, 27},   {L"Priemer", 28, 30}, {L"Odkor", 31, 32},     {L"Kubatura", 33, 37},
+    {L"Cast", 38, 39},    {L"Poznamka", 40, 60}, {L"Vyber", 72, 72}};
+const std::vector<Span> kStackSpans = {
+    {L"Cislo", 3, 8},   {L"Drevina", 9, 10}, {L"Sortiment", 11, 12}, {L"CisSort", 13, 15},
+    {L"Akost", 16, 18}, {L"Faktor", 20, 23}, {L"Pm", 24, 29},        {L"Odkor", 30, 31},
+    {L"Kubatura", 32, 37}, {L"Cast", 38, 39}, {L"Poznamka", 40, 60}, {L"Vyber", 61, 61}};
+const std::vector<Span> kPoleSpans = {
+    {L"Cislo", 3, 8},   {L"Drevina", 9, 10}, {L"Sortiment", 11, 12}, {L"CisSort", 13, 15},
+    {L"Akost", 16, 18}, {L"Pocet", 19, 21},  {L"Faktor", 23, 26},    {L"Kubatura", 27, 32},
+    {L"Cast", 33, 34},  {L"Poznamka", 35, 55}, {L"Vyber", 56, 56}};
+const std::vector<Span> kSawnSpans = {
+    {L"Cislo", 3, 8},   {L"Drevina", 9, 10}, {L"Sortiment", 11, 12}, {L"CisSort", 13, 15},
+    {L"Akost", 16, 18}, {L"Pocet", 62, 64},  {L"Faktor", 20, 23},    {L"Dlzka", 24, 27},
+    {L"Hrubka", 28, 30}, {L"Sirka", 31, 33}, {L"Kubatura", 34, 38},  {L"Cast", 39, 40},
+    {L"Poznamka", 41, 61}, {L"Vyber", 65, 65}};
+
+CString Cols(const CString& line, int first, int last) { return line.Mid(first, last - first + 1); }
+
+// Appends one piece line to its table; FALSE when the row could not be written.
+bool ImportPiece(CVellDBDataset& ds, const std::vector<Span>& spans, const CString& line, bool oldLayout, long id,
+                 long pieceId)
+{
+    ds.ClearFields(); // nothing of the previous piece carries over
+    ds.Field(L"ID_File")->SetLValue(id);
+    ds.Field(L"ID")->SetLValue(pieceId);
+    for (const Span& s : spans) {
+        int first = s.first, last = s.last;
+        if (oldLayout) { // Cislo five wide, the rest one column further left, no Vyber
+            if (CString(s.column) == L"Vyber")
+                continue;
+            if (first > 3)
+                --first;
+            --last;
+        }
+        CVellDBField* f = ds.Field(s.column);
+        CString text = Cols(line, first, last);
+        if (f->m_nType == CVellDBField::FT_LONG)
+            SetFieldFromText(f, text);
+        else
+            f->SetBstrValue(text);
+    }
+    ds.Field(L"SortMerg")->SetBstrValue(ds.Field(L"Sortiment")->GetFormatedValue() +
+                                        ds.Field(L"CisSort")->GetFormatedValue());
+    bool ok = ds.SaveDSNoUpdate() != 0;
+    ds.MoveNextDS();
+    return ok;
+}
+
+void ImportHeaderLine(const CString& tag, const CString& line, CString& version)
+{
+    CVellDBDataset& h = theHlavicka;
+    auto set = [&](const CString& column, int first, int last) { h.Field(column)->SetBstrValue(Cols(line, first, last)); };
+
+    if (tag == L"AD") {
+        version = Cols(line, 39, 42);
+        CString name = version < CString(L"4.10") ? Cols(line, 2, 11) : Cols(line, 2, 9);
+        int dot = name.Find(L'.');
+        if (dot >= 0)
+            name = name.Left(dot);
+        h.Field(L"Riadok28")->SetBstrValue(name);
+        return;
+    }
+    if (tag == L"0A") {
+        h.Field(L"Datum")->SetBstrValue(Cols(line, 2, 7) + L"20" + Cols(line, 8, 9));
+        set(Riadok(1), 10, 29);
+        return;
+    }
+    const wchar_t* const pairTags[] = {L"0B", L"0C", L"0D", L"0E", L"0F", L"0G", L"0e",
+                                       L"0f", L"0g", L"0h", L"0i", L"0j", L"0k"};
+    for (int i = 0; i < 13; ++i)
+        if (tag == pairTags[i]) {
+            set(Riadok(2 + 2 * i), 2, 21);
+            set(Riadok(3 + 2 * i), 22, 41);
+            return;
+        }
+    if (tag == L"0l") {
+        set(Riadok(29), 22, 41);
+    } else if (tag == L"0m") {
+        set(Riadok(30), 2, 21);
+        set(Riadok(31), 22, 41);
+        set(Riadok(32), 42, 61);
+    } else if (tag == L"0o") {
+        set(L"Typ", 2, 2);
+    }
+}
+
+// Reads one import file into a new list inside one transaction. FALSE (and nothing
+// kept) when a row could not be written or the commit failed.
+bool ImportText(const CString& content, long id)
+{
+    CVellDBTransaction trans;
+    if (!trans.IsActive())
+        return false;
+
+    CVellDBDataset& h = theHlavicka;
+    h.ClearFields();
+    h.Field(L"ID_File")->SetLValue(id);
+    h.MoveLastDS(); // the header row is appended
+    while (!h.Eof())
+        h.MoveNextDS();
+
+    CVellDBDataset* const tables[] = {&theVyrezy, &theRovnacka, &theTyce, &theRezivo};
+    for (CVellDBDataset* ds : tables) {
+        ds->Reset(CString::Formatted(L"ID_File = %d", id));
+        while (!ds->Eof())
+            ds->MoveNextDS();
+    }
+
+    CString version;
+    long pieceId = 0;
+    bool ok = true;
+    const std::wstring& all = content.str();
+    size_t pos = 0;
+    while (ok && pos < all.size()) {
+        size_t nl = all.find(L'\n', pos);
+        size_t end = nl == std::wstring::npos ? all.size() : nl;
+        std::wstring raw = all.substr(pos, end - pos);
+        pos = nl == std::wstring::npos ? all.size() : nl + 1;
+        if (!raw.empty() && raw.back() == L'\r')
+            raw.pop_back();
+        if (raw.size() > 199)
+            raw.resize(199);
+        raw.append(200 - raw.size(), L' ');
+        CString line(std::move(raw));
+        CString tag = line.Left(2);
+
+        bool oldLayout = version < CString(L"1.19");
+        if (tag == L"2M" || tag == L"2N")
+            ok = ImportPiece(theVyrezy, kLogSpans, line, oldLayout, id, pieceId++);
+        else if (tag == L"2O")
+            ok = ImportPiece(theRovnacka, kStackSpans, line, oldLayout, id, pieceId++);
+        else if (tag == L"2Q")
+            ok = ImportPiece(theTyce, kPoleSpans, line, oldLayout, id, pieceId++);
+        else if (tag == L"2P")
+            ok = ImportPiece(theRezivo, kSawnSpans, line, oldLayout, id, pieceId++);
+        else
+            ImportHeaderLine(tag, line, version);
+    }
+    if (ok)
+        ok = h.SaveDS() != 0;
+    if (!ok) {
+        trans.Rollback();
+        return false;
+    }
+    return trans.Commit() != 0;
+}
+
+// The whole file, or false when it cannot be opened or read.
+bool ReadWholeFile(const CString& path, std::string& bytes)
+{
+    platform::DeviceFile f;
+    if (!f.Open(path, "rb"))
+        return false;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
+        bytes.append(buf, n);
+    bool ok = !std::ferror(f.get());
+    return f.Close(false) && ok;
+}
+
+} // namespace
+
+CString DatFileName(const CString& listName)
+{
+    CString name = listName;
+    name.TrimRight(L' ');
+    return platform::SafeFileName(name) + L".DAT";
+}
+
+ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
+{
+    ExportResult result;
+    for (const CString& name : FindFiles(L"\\*.dat"))
+        DeleteFile(L"\\" + name);
+
+    Status(ui, L"Pripravujem prenos...");
+    Wait(ui, true);
+    g_exported.clear();
+
+    std::vector<CString> taken; // file names written, compared without regard to case
+    Record logs = LogRecord(), stacks = StackRecord(), poles = PoleRecord(), sawn = SawnRecord();
+    CVellDBDataset& h = theHlavicka;
+    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+    std::string bytes;
+    for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
+        if (h.Load(prenos).lVal != PRENOS_MARKED)
+            continue;
+        long id = h.Load(idFile).lVal;
+        currentFileId = id;
+        CString listName = h.Load(nameCol).bstrVal;
+        listName.TrimRight(L' ');
+        CString fileName = DatFileName(listName);
+
+        bool duplicate = false;
+        for (const CString& t : taken)
+            duplicate = duplicate || t.CompareNoCase(fileName) == 0;
+        if (duplicate) {
+            Say(ui, L"Zoznam " + listName, L"má rovnaký názov ako iný", L"a nebol prenesený!");
+            result.skipped.push_back(id);
+            continue;
+        }
+
+        bytes.clear();
+        LineWriter w(bytes);
+        WriteHeader(w, fileName);
+        WritePieces(w, theVyrezy, logs, id);
+        WritePieces(w, theRovnacka, stacks, id);
+        WritePieces(w, theTyce, poles, id);
+        WritePieces(w, theRezivo, sawn, id);
+        if (!w.TooWide().IsEmpty()) {
+            Say(ui, L"Zoznam " + listName, L"príliš veľká hodnota: " + w.TooWide(), L"Zoznam nebol prenesený!");
+            result.skipped.push_back(id);
+            continue;
+        }
+
+        CString path = L"\\" + fileName;
+        if (!WriteFile(path, bytes)) {
+            Box(ui, L"Could not create the file!");
+            result.skipped.push_back(id);
+            continue;
+        }
+        taken.push_back(fileName);
+        g_exported.insert(id);
+        result.written.push_back(id);
+        result.files.push_back(path);
+    }
+
+    result.markerWritten = WriteFile(kMarker, std::string());
+    if (!result.markerWritten)
+        Box(ui, L"Datei kann nicht erzeugt werden!");
+
+    Wait(ui, false);
+    Status(ui, CString());
+    result.currentFileId = currentFileId;
+    return result;
+}
+
+void MarkTransferred()
+{
+    CVellDBDataset& h = theHlavicka;
+    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File");
+    for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
+        if (h.Load(prenos).lVal != PRENOS_MARKED || !g_exported.count(h.Load(idFile).lVal))
+            continue;
+        h.Read();
+        h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
+        h.SaveDS();
+    }
+    g_exported.clear();
+}
+
+ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
+{
+    ImportResult result;
+    Wait(ui, true);
+    for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.dat")) {
+        CString path = kImportFolder + name;
+        std::string bytes;
+        if (!ReadWholeFile(path, bytes)) {
+            Say(ui, L"Súbor " + name, L"sa nedá prečítať!", CString());
+            result.kept.push_back(path);
+            continue;
+        }
+
+        // The new list follows the last one; an empty header table starts at 1
+        // (0 is the stock list).
+        long id = 1;
+        theHlavicka.Reset(CString());
+        if (theHlavicka.MoveLastDS() && !theHlavicka.Eof())
+            id = theHlavicka.Load(theHlavicka.FindField(L"ID_File")).lVal + 1;
+
+        if (!ImportText(platform::FromCodePage(bytes), id)) {
+            Say(ui, L"Súbor " + name, L"sa nedá uložiť!", CString());
+            result.kept.push_back(path);
+            continue;
+        }
+        currentFileId = id;
+        result.created.push_back(id);
+        if (!DeleteFile(path)) {
+            Say(ui, L"Súbor " + name, L"sa nedá vymazať!", CString());
+            result.kept.push_back(path);
+        }
+    }
+    Wait(ui, false);
+    result.currentFileId = currentFileId;
+    return result;
+}
+
+void SetFieldFromText(CVellDBField* field, const CString& text)
+{
+    field->SetLValue(field->ValueFromText(text));
+}
+
+unsigned long DeviceNumberFromSerial(const CString& serial)
+{
+    CString s = serial;
+    s.Trim();
+    if (s.IsEmpty())
+        return 0;
+    if (s.SpanIncluding(L"0123456789").GetLength() == s.GetLength())
+        return std::stoul(s.Right(6).ToUtf8());
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : s.ToUtf8()) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash % 1000000u;
+}
+
+unsigned long GetDeviceNumber()
+{
+    return DeviceNumberFromSerial(platform::DeviceSerialNumber());
+}
+
+} // namespace DatFile

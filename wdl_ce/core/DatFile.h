@@ -1,0 +1,76 @@
+#pragma once
+// DAT transfer files: one list per fixed-column 8-bit text file (code page of the
+// layer setting, CR LF line ends). The export writes the lists marked for transfer
+// into the root folder and drops the marker "\WDL_CE\Export\export.tmp"; the import
+// turns every "*.dat" of "\WDL_CE\Import" into a new list and deletes the file.
+//
+// The application object's members forward here; the boxes, the status window and
+// the wait cursor come through DatFileUi (an empty callback does nothing).
+#include <functional>
+#include <vector>
+
+#include "CString.h"
+#include "VellDBField.h"
+
+namespace DatFile {
+
+// Transfer states of a list (Prenos).
+constexpr long PRENOS_NONE = 0;
+constexpr long PRENOS_MARKED = 1;
+constexpr long PRENOS_DONE = 2;
+constexpr long PRENOS_MODEL = 9;
+
+struct DatFileUi {
+    // Framework message box with one OK button ("Could not create the file!").
+    std::function<void(const CString& text)> messageBox;
+    // ShowWarning with up to three lines.
+    std::function<void(const CString& line1, const CString& line2, const CString& line3)> warning;
+    // ShowStatus; an empty text hides the status window.
+    std::function<void(const CString& text)> status;
+    // Wait cursor on (true) or off.
+    std::function<void(bool on)> waitCursor;
+};
+
+struct ExportResult {
+    long currentFileId = 0;       // CurrentFileId after the export
+    std::vector<long> written;    // ID_File of every list whose file was fully written
+    std::vector<CString> files;   // their device paths, in the same order
+    std::vector<long> skipped;    // marked lists left unexported (and left marked)
+    bool markerWritten = false;
+};
+
+struct ImportResult {
+    long currentFileId = 0;       // CurrentFileId after the import
+    std::vector<long> created;    // ID_File of every list created, in file order
+    std::vector<CString> kept;    // import files left in place (unreadable or not saved)
+};
+
+// Writes one DAT file per list marked for transfer (Prenos 1), in ID_File order, after
+// deleting the root "*.dat" files; then the marker. currentFileId is returned changed
+// to the last list handled. Lists whose file could not be fully written, whose file
+// name another list of this export has taken, or with a value too wide for its column
+// are reported and left out.
+ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui = {});
+
+// Every list marked for transfer whose file the last ExportDatFiles wrote becomes
+// transferred (Prenos 2). Lists left out of that export stay marked.
+void MarkTransferred();
+
+// Imports every "*.dat" (any case) of "\WDL_CE\Import" into a new list, then deletes it.
+ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});
+
+// Fixed-point text to the column's scaled number: blanks removed, the fraction padded
+// to the column's decimals (never cut), the point removed, read as "%lu"; "" gives 0.
+void SetFieldFromText(CVellDBField* field, const CString& text);
+
+// Device number of the "AD" record, 0 to 999999, from the device's serial number:
+// a serial of decimal digits gives its last six digits, any other serial the FNV-1a
+// hash of its UTF-8 bytes modulo 1000000, no serial 0.
+unsigned long GetDeviceNumber();
+unsigned long DeviceNumberFromSerial(const CString& serial);
+
+// The file name of a list's DAT file: the name with trailing blanks removed, made a
+// safe file name, plus ".DAT".
+CString DatFileName(const CString& listName);
+
+} // namespace DatFile
