@@ -66,7 +66,9 @@ sqlite3* Conn()
         return nullptr;
     }
     sqlite3_busy_timeout(db, 10000);
+    // secure_delete: a value that is removed (an old clear password) leaves no bytes behind.
     bool ok = Exec(db, "PRAGMA journal_mode=DELETE") && Exec(db, "PRAGMA synchronous=FULL")
+        && Exec(db, "PRAGMA secure_delete=ON")
         && Exec(db,
                 "CREATE TABLE IF NOT EXISTS reg_keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
                 " name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold));"
