@@ -170,6 +170,8 @@ void CVellKeybDlg::OnPaint()
         if (!kb->m_pKeys)
             continue;
         int i = kb->m_nPressed >= 0 ? kb->m_nPressed : 0;
+        if (i > 0 && !ValidKey(kb, i))
+            continue;
         for (; !kb->m_pKeys[i].m_bEnd; ++i) {
             const CVellKey& key = kb->m_pKeys[i];
             const bool inverse = (kb->m_bPressed != FALSE) != ((key.m_nFlags & KEYF_INVERT) != 0);

@@ -221,6 +221,12 @@ TEST_F(KeybScreen, TableKeyOnPageTwoSetsItsEntryBetweenTheKeyboardMessages)
     TapKey(kbList, 3);
     TapKey(kbList, 3); // page_down on the last page does nothing
     EXPECT_EQ(kbList.m_nPage, 3);
+    // The page lives in the keyboard: another chain and back keeps it.
+    screen.SetKeyboard(&kbSonder);
+    platform::PumpMessages();
+    screen.SetKeyboard(&kbA);
+    platform::PumpMessages();
+    EXPECT_EQ(kbList.m_nPage, 3);
     TapKey(kbList, 0);
     CString s;
     screen.m_probe.GetWindowText(s);
