@@ -31,6 +31,7 @@ using HINSTANCE = HINSTANCE__*;
 using HICON = HCURSOR;
 using UINT_PTR = uintptr_t;
 using INT_PTR = intptr_t;
+using DWORD_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using ATOM = WORD;
 using LPRECT = RECT*;

@@ -24,6 +24,7 @@ struct Posted {
     UINT msg;
     WPARAM w;
     LPARAM l;
+    std::function<void()> fn = {};
 };
 
 struct InputItem {
@@ -353,7 +354,9 @@ bool DispatchOne(unsigned serial)
     if (!g_posted.empty()) {
         Posted p = g_posted.front();
         g_posted.pop_front();
-        if (p.h && Alive(p.h))
+        if (p.fn)
+            p.fn();
+        else if (p.h && Alive(p.h))
             Dispatch(p.h, p.msg, p.w, p.l);
         return true;
     }
@@ -472,6 +475,12 @@ void OnWindowDestroyed(HWND h)
     for (HWND o : g_windows)
         if (o->lastFocus == h)
             o->lastFocus = nullptr;
+}
+
+void PostCallback(std::function<void()> fn)
+{
+    g_posted.push_back(Posted{nullptr, 0, 0, 0, std::move(fn)});
+    WakePump();
 }
 
 void QueueUserKey(UINT vk, bool down, wchar_t ch)

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,5 +104,7 @@ QPalette DefaultPalette();
 QWidget* CreateCommonControlWidget(HWND h, QWidget* parent);
 LRESULT CommonControlProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 void ForwardKeyToQt(HWND h, UINT vk);
+// Runs a function in the posted-message order (notifications raised inside Qt's handlers).
+void PostCallback(std::function<void()> fn);
 
 } // namespace platform::ui
