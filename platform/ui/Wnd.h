@@ -597,6 +597,9 @@ int RunMessageLoop();
 
 // Timers: their clock can be moved forward so that tests need not wait.
 void AdvanceTimerClock(DWORD milliseconds);
+// Stops the timers' clock (TRUE) so that only AdvanceTimerClock moves it, or lets
+// it run with real time again (FALSE). Tests that count milliseconds freeze it.
+void FreezeTimerClock(BOOL freeze);
 
 // Raw key presses of the user or of keybd_event, before any window sees them:
 // return TRUE to swallow the key (the application keys F1..F6 hook in here).

@@ -83,9 +83,14 @@ LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l)
     return platform::ui::Send(h, msg, w, l);
 }
 
+bool g_clockFrozen = false;
+int64_t g_frozenAt = 0;
+
 int64_t NowMs()
 {
     using namespace std::chrono;
+    if (g_clockFrozen)
+        return g_frozenAt + g_clockOffset;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + g_clockOffset;
 }
 
@@ -1175,6 +1180,14 @@ int RunMessageLoop()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return g_quitCode;
+}
+
+void FreezeTimerClock(BOOL freeze)
+{
+    if (freeze && !g_clockFrozen)
+        g_frozenAt = NowMs() - g_clockOffset;
+    g_clockFrozen = freeze != FALSE;
+    ArmTimerWake();
 }
 
 void AdvanceTimerClock(DWORD milliseconds)

@@ -122,6 +122,7 @@ protected:
         CVellKeybDlg::SetShiftLock(FALSE);
         platform::SetSleepScale(0);
         platform::SetSleepHook([this](DWORD ms) { sleeps.push_back(ms); });
+        platform::FreezeTimerClock(TRUE);
         ASSERT_TRUE(screen.Create());
         screen.SetKeyboard(&kbA);
         screen.ShowWindow(SW_SHOW);
@@ -134,6 +135,7 @@ protected:
         screen.DestroyWindow();
         platform::PumpMessages();
         platform::SetSleepHook(nullptr);
+        platform::FreezeTimerClock(FALSE);
     }
     CString Typed()
     {
