@@ -1,11 +1,8 @@
-#include <QApplication>
-#include <QLabel>
+// WDL_CE: the application object theApp runs the program.
+#include "WdlApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QLabel w(QString::fromUtf8("Inicializácia..."));
-    w.setFixedSize(240, 320);
-    w.show();
-    return app.exec();
+    theApp.m_nCmdShow = SW_SHOW; // also links the application object in
+    return AfxWinMain(argc, argv);
 }

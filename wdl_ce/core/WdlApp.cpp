@@ -1,0 +1,783 @@
+// The application object: start-up, shut-down, the application keys and the
+// hidden request window.
+#include "WdlApp.h"
+
+#include <cstdlib>
+
+#include "AppProfile.h"
+#include "DatFile.h"
+#include "DeviceFiles.h"
+#include "LogTables.h"
+#include "NamedMutex.h"
+#include "PlatformSleep.h"
+#include "Registry.h"
+#include "Schema.h"
+#include "Settings.h"
+#include "VellKeyboard.h"
+
+// Each screen is constructed once its class exists (see WdlApp.h).
+#if __has_include("MainDlg.h")
+#include "MainDlg.h"
+#define WDL_HAVE_MAIN_DLG 1
+#endif
+#if __has_include("NewListDlg.h")
+#include "NewListDlg.h"
+#define WDL_HAVE_NEW_LIST_DLG 1
+#endif
+#if __has_include("ListMenuDlg.h")
+#include "ListMenuDlg.h"
+#define WDL_HAVE_LIST_MENU_DLG 1
+#endif
+#if __has_include("ListSelectDlg.h")
+#include "ListSelectDlg.h"
+#define WDL_HAVE_LIST_SELECT_DLG 1
+#endif
+#if __has_include("HeaderDlg.h")
+#include "HeaderDlg.h"
+#define WDL_HAVE_HEADER_DLG 1
+#endif
+#if __has_include("VyrezyDlg.h")
+#include "VyrezyDlg.h"
+#define WDL_HAVE_VYREZY_DLG 1
+#endif
+#if __has_include("FunctionMenuDlg.h")
+#include "FunctionMenuDlg.h"
+#define WDL_HAVE_FUNCTION_MENU_DLG 1
+#endif
+#if __has_include("EvalMenuDlg.h")
+#include "EvalMenuDlg.h"
+#define WDL_HAVE_EVAL_MENU_DLG 1
+#endif
+#if __has_include("EvalViewDlg.h")
+#include "EvalViewDlg.h"
+#define WDL_HAVE_EVAL_VIEW_DLG 1
+#endif
+#if __has_include("PrinterDlg.h")
+#include "PrinterDlg.h"
+#define WDL_HAVE_PRINTER_DLG 1
+#endif
+#if __has_include("RovnackaDlg.h")
+#include "RovnackaDlg.h"
+#define WDL_HAVE_ROVNACKA_DLG 1
+#endif
+#if __has_include("TyceDlg.h")
+#include "TyceDlg.h"
+#define WDL_HAVE_TYCE_DLG 1
+#endif
+#if __has_include("RezivoDlg.h")
+#include "RezivoDlg.h"
+#define WDL_HAVE_REZIVO_DLG 1
+#endif
+#if __has_include("FirmDlg.h")
+#include "FirmDlg.h"
+#define WDL_HAVE_FIRM_DLG 1
+#endif
+#if __has_include("SettingsDlg.h")
+#include "SettingsDlg.h"
+#define WDL_HAVE_SETTINGS_DLG 1
+#endif
+#if __has_include("CommSettingsDlg.h")
+#include "CommSettingsDlg.h"
+#define WDL_HAVE_COMM_SETTINGS_DLG 1
+#endif
+#if __has_include("SpeciesDlg.h")
+#include "SpeciesDlg.h"
+#define WDL_HAVE_SPECIES_DLG 1
+#endif
+
+IMPLEMENT_DYNAMIC(CWdlApp, CVellADOCEApp)
+
+UINT VellMessageId = 0;
+DWORD SavedKeyFlags[6] = {};
+PROCESS_INFORMATION BackgroundProcess;
+int DeviceHasAccApi = 0;
+int DeviceHasINand = 0;
+int ZebraMode = 0;
+long CurrentFileId = -1;
+
+CWdlApp theApp;
+
+namespace {
+
+constexpr int kMainScreen = 0, kListSelectScreen = 3, kVyrezyScreen = 5, kRovnackaScreen = 10,
+              kTyceScreen = 11, kRezivoScreen = 12;
+
+// ---- the placeholder main screen --------------------------------------------------------
+
+constexpr UINT IDD_PLACEHOLDER_MAIN = 9102;
+constexpr UINT IDC_PLACEHOLDER_TITLE = 1000;
+
+const platform::DialogTemplateRegistration kPlaceholderTemplate({IDD_PLACEHOLDER_MAIN, L"WDL_CE", 0, 0, 0, 240, 320,
+    {
+        CTEXT(L"WDL_CE", IDC_PLACEHOLDER_TITLE, 0, 0, 240, 22),
+    }});
+
+// Stands in as the main screen until CMainDlg exists: a title, and the back key
+// ends the program after the question.
+class CPlaceholderMainDlg : public CVellBaseDlg {
+public:
+    CPlaceholderMainDlg() : CVellBaseDlg(IDD_PLACEHOLDER_MAIN) {}
+    void OnCancel() override
+    {
+        if (theApp.AskYesNo(L"Ukončiť program?") == IDYES)
+            theApp.SwitchToDialog(nullptr, FALSE);
+    }
+    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override
+    {
+        if (pWnd && pWnd->GetDlgCtrlID() == int(IDC_PLACEHOLDER_TITLE))
+            return TitleCtlColor(pDC);
+        return CVellBaseDlg::OnCtlColor(pDC, pWnd, nCtlColor);
+    }
+};
+
+// ---- small helpers ----------------------------------------------------------------------
+
+bool Exists(LPCWSTR path, bool folder)
+{
+    DWORD a = GetFileAttributesW(path);
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return false;
+    return folder == ((a & FILE_ATTRIBUTE_DIRECTORY) != 0);
+}
+
+void WriteDword(HKEY root, LPCWSTR key, LPCWSTR name, DWORD value)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+        return;
+    RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(h);
+}
+
+CString KeyPath(int n) { return CString(kShellKeys) + CString::Formatted(L"\\40C%d", n); }
+
+// A string value of up to 100 bytes, as its bytes (terminator included when stored).
+bool ReadSmallString(HKEY h, LPCWSTR name, std::vector<BYTE>& bytes)
+{
+    bytes.assign(100, 0);
+    DWORD type = 0, cb = DWORD(bytes.size());
+    if (RegQueryValueExW(h, name, nullptr, &type, bytes.data(), &cb) != ERROR_SUCCESS || type != REG_SZ)
+        return false;
+    bytes.resize(cb);
+    return true;
+}
+
+CString BytesToString(const std::vector<BYTE>& bytes)
+{
+    std::wstring s(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    while (!s.empty() && s.back() == L'\0')
+        s.pop_back();
+    return CString(s.c_str());
+}
+
+void SetString(HKEY h, LPCWSTR name, const CString& value)
+{
+    RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD((value.GetLength() + 1) * sizeof(wchar_t)));
+}
+
+bool ReadDword(HKEY h, LPCWSTR name, DWORD& value)
+{
+    DWORD type = 0, cb = sizeof(value);
+    return RegQueryValueExW(h, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &cb) == ERROR_SUCCESS &&
+           type == REG_DWORD;
+}
+
+void SetDword(HKEY h, LPCWSTR name, DWORD value)
+{
+    RegSetValueExW(h, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
+bool KeyExists(int n)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(n), 0, KEY_READ, &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
+
+const wchar_t* const kRelayWith40C6[6] = {
+    L"\\WDL_CE\\Slave.exe",   L"\\WDL_CE\\Slave.exe",   L"\\WDL_CE\\Slave.exe U",
+    L"\\WDL_CE\\Slave.exe D", L"\\WDL_CE\\Slave.exe S", L"\\WDL_CE\\Slave.exe",
+};
+const wchar_t* const kRelayWithout40C6[5] = {
+    L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe S",
+    L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe",
+};
+
+DatFile::DatFileUi DatUi()
+{
+    DatFile::DatFileUi ui;
+    ui.messageBox = [](const CString& text) { AfxMessageBox(text, MB_OK); };
+    ui.warning = [](const CString& a, const CString& b, const CString& c) {
+        theApp.ShowWarning(a.IsEmpty() ? nullptr : a.c_str(), b.IsEmpty() ? nullptr : b.c_str(),
+                           c.IsEmpty() ? nullptr : c.c_str());
+    };
+    ui.status = [](const CString& text) {
+        if (text.IsEmpty())
+            theApp.HideStatus();
+        else
+            theApp.ShowStatus(SW_SHOW, text);
+    };
+    ui.waitCursor = [](bool on) { SetCursor(on ? LoadCursorW(nullptr, IDC_WAIT) : nullptr); };
+    return ui;
+}
+
+} // namespace
+
+// ---- construction -------------------------------------------------------------------------
+
+CWdlApp::CWdlApp() : CVellADOCEApp(L"\\WDL_CE\\WDL_CE.cdb")
+{
+    m_strAppName = L"WDL_CE";
+    m_pszAppName = m_strAppName.c_str();
+    m_lookup.SetUi(LookupUi{
+        [](const CString& text) { AfxMessageBox(text, MB_OK); },
+        [](const CString& text) { theApp.ShowWarning(text); },
+        [](bool wait) { SetCursor(wait ? LoadCursorW(nullptr, IDC_WAIT) : nullptr); },
+    });
+}
+
+CWdlApp::~CWdlApp() = default;
+
+CVellBaseDlg* CWdlApp::MainScreen() const { return m_screens[kMainScreen]; }
+
+// ---- start-up -----------------------------------------------------------------------------
+
+void CWdlApp::DeviceFamilyStart()
+{
+    if (!Exists(L"\\Windows\\externapi.dll", false) || Exists(L"\\Built-in Storage", true))
+        return;
+    WriteDword(HKEY_CURRENT_USER, L"Security\\Software\\Getac\\CamFunc", L"CameraEnabled", 0);
+    WriteDword(HKEY_LOCAL_MACHINE, L"Security\\Policies\\Policies", L"0000101a", 1);
+    WriteDword(HKEY_CURRENT_USER, L"ControlPanel\\Sip", L"SuggWords", 0);
+    m_bDeviceFamily = true;
+}
+
+void CWdlApp::DeviceFamilyEnd()
+{
+    if (!m_bDeviceFamily)
+        return;
+    WriteDword(HKEY_CURRENT_USER, L"Security\\Software\\Getac\\CamFunc", L"CameraEnabled", 1);
+    WriteDword(HKEY_LOCAL_MACHINE, L"Security\\Policies\\Policies", L"0000101a", 0);
+    WriteDword(HKEY_CURRENT_USER, L"ControlPanel\\Sip", L"SuggWords", 4);
+    m_bDeviceFamily = false;
+}
+
+// Points the application keys at the relay. The previous command and flags are kept
+// in the key ("Old", "OldFlags") so that they survive an end without shut-down.
+void CWdlApp::ApplicationKeysStart()
+{
+    if (KeyExists(6)) {
+        for (int i = 0; i < 6; ++i) {
+            HKEY h = nullptr;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(i + 1), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+                continue;
+            CString relay = kRelayWith40C6[i];
+            std::vector<BYTE> old;
+            DWORD flags = 0;
+            bool hasFlags = ReadDword(h, L"Flags", flags);
+            SavedKeyFlags[i] = hasFlags ? flags : 0;
+            if (ReadSmallString(h, nullptr, old) && BytesToString(old) != relay) {
+                RegSetValueExW(h, L"Old", 0, REG_SZ, old.data(), DWORD(old.size()));
+                SetDword(h, L"OldFlags", SavedKeyFlags[i]);
+            }
+            SetString(h, nullptr, relay);
+            SetString(h, L"WndCls", CString());
+            SetDword(h, L"Flags", 0);
+            RegCloseKey(h);
+        }
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            HKEY h = nullptr;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(i + 1), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+                continue;
+            SetString(h, nullptr, kRelayWithout40C6[i]);
+            SetString(h, L"WndCls", CString());
+            if (i == 2)
+                SetDword(h, L"Flags", 0);
+            RegCloseKey(h);
+        }
+    }
+    m_bKeysSet = true;
+}
+
+void CWdlApp::ApplicationKeysEnd()
+{
+    if (!m_bKeysSet)
+        return;
+    m_bKeysSet = false;
+    if (KeyExists(6)) {
+        for (int i = 0; i < 6; ++i) {
+            HKEY h = nullptr;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(i + 1), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+                continue;
+            std::vector<BYTE> old;
+            if (ReadSmallString(h, L"Old", old))
+                RegSetValueExW(h, nullptr, 0, REG_SZ, old.data(), DWORD(old.size()));
+            DWORD flags = SavedKeyFlags[i];
+            ReadDword(h, L"OldFlags", flags); // kept beside "Old": also right after a crash
+            SetDword(h, L"Flags", flags);
+            RegCloseKey(h);
+        }
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            HKEY h = nullptr;
+            if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, KeyPath(i + 1), 0, KEY_ALL_ACCESS, &h) != ERROR_SUCCESS)
+                continue;
+            std::vector<BYTE> cmd;
+            if (ReadSmallString(h, L"ResetCmd", cmd))
+                RegSetValueExW(h, nullptr, 0, REG_SZ, cmd.data(), DWORD(cmd.size()));
+            if (i == 2) {
+                DWORD flags = 0;
+                ReadDword(h, L"ResetFlags", flags);
+                SetDword(h, L"Flags", flags);
+            }
+            RegCloseKey(h);
+        }
+    }
+}
+
+// Opens the header table; an older table of 45 columns gets the three newest header
+// lines in place, in one transaction, so that no list is lost on the way.
+void CWdlApp::OpenHeaderTable()
+{
+    theHlavicka.Reset(CString());
+    CVORecordset* rs = theHlavicka.m_pRecordset;
+    if (!rs || !rs->IsOpen())
+        return;
+    long have = rs->GetFieldCount();
+    const int want = int(std::size(HlavickaFields));
+    if (have < 0 || have >= want)
+        return;
+    // Only the known older layout (every column up to Typ) is extended.
+    for (long i = 0; i < have; ++i)
+        if (rs->GetFieldName(int(i)).CompareNoCase(HlavickaFields[i].m_strName) != 0)
+            return;
+    CVellDBTransaction t;
+    bool ok = true;
+    for (int i = int(have); i < want && ok; ++i) {
+        const CVellDBField& f = HlavickaFields[i];
+        CString sql = L"ALTER TABLE " + theHlavicka.m_strTable + L" ADD COLUMN " + f.m_strName;
+        if (f.m_nType == CVellDBField::FT_LONG)
+            sql += L" INTEGER DEFAULT 0";
+        else
+            sql.AppendFormat(L" VARCHAR(%d) DEFAULT ''", int(f.m_nLen));
+        ok = rs->Open(sql) != 0;
+    }
+    if (ok)
+        ok = t.Commit();
+    else
+        t.Rollback();
+    theHlavicka.Reset(CString());
+}
+
+void CWdlApp::MoveOldListNames()
+{
+    theHlavicka.Reset(CString());
+    while (!theHlavicka.Eof()) {
+        CString name = theHlavicka.LoadFormated(L"Nazov");
+        if (!name.IsEmpty() && name[0] != L' ') {
+            theHlavicka.Read();
+            theHlavicka.Field(L"Riadok28")->SetBstrValue(name);
+            theHlavicka.Field(L"Nazov")->SetBstrValue(CString());
+            theHlavicka.SaveDS();
+        }
+        theHlavicka.MoveNextDS();
+    }
+}
+
+void CWdlApp::ConstructScreens()
+{
+#ifdef WDL_HAVE_MAIN_DLG
+    m_screens[0] = m_pMainDlg = new CMainDlg;
+#endif
+#ifdef WDL_HAVE_NEW_LIST_DLG
+    m_screens[1] = m_pNewListDlg = new CNewListDlg;
+#endif
+#ifdef WDL_HAVE_LIST_MENU_DLG
+    m_screens[2] = m_pListMenuDlg = new CListMenuDlg;
+#endif
+#ifdef WDL_HAVE_LIST_SELECT_DLG
+    m_screens[3] = m_pListSelectDlg = new CListSelectDlg;
+    m_fillList = [this] { m_pListSelectDlg->FillList(); };
+#endif
+#ifdef WDL_HAVE_HEADER_DLG
+    m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
+#endif
+#ifdef WDL_HAVE_VYREZY_DLG
+    m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
+    m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
+#endif
+#ifdef WDL_HAVE_FUNCTION_MENU_DLG
+    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
+#endif
+#ifdef WDL_HAVE_EVAL_MENU_DLG
+    m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
+#endif
+#ifdef WDL_HAVE_EVAL_VIEW_DLG
+    m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+#endif
+#ifdef WDL_HAVE_PRINTER_DLG
+    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
+#endif
+#ifdef WDL_HAVE_ROVNACKA_DLG
+    m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
+    m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
+#endif
+#ifdef WDL_HAVE_TYCE_DLG
+    m_screens[11] = m_pTyceDlg = new CTyceDlg;
+    m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
+#endif
+#ifdef WDL_HAVE_REZIVO_DLG
+    m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
+    m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+#endif
+#ifdef WDL_HAVE_FIRM_DLG
+    m_screens[13] = m_pFirmDlg = new CFirmDlg;
+#endif
+#ifdef WDL_HAVE_SETTINGS_DLG
+    m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
+#endif
+#ifdef WDL_HAVE_COMM_SETTINGS_DLG
+    m_screens[15] = m_pCommDlg = new CCommSettingsDlg;
+#endif
+#ifdef WDL_HAVE_SPECIES_DLG
+    m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
+#endif
+    if (!m_screens[kMainScreen])
+        m_screens[kMainScreen] = m_pPlaceholderMain = new CPlaceholderMainDlg;
+}
+
+void CWdlApp::DestroyScreens()
+{
+    if (m_pInfoDlg) {
+        if (m_pInfoDlg->m_hWnd && ::IsWindow(m_pInfoDlg->m_hWnd))
+            m_pInfoDlg->DestroyWindow();
+        delete m_pInfoDlg;
+        m_pInfoDlg = nullptr;
+    }
+    for (int i = kScreenCount - 1; i >= 0; --i) {
+        CVellBaseDlg* dlg = m_screens[i];
+        if (!dlg)
+            continue;
+        if (dlg->m_hWnd && ::IsWindow(dlg->m_hWnd))
+            dlg->DestroyWindow();
+        delete dlg;
+        m_screens[i] = nullptr;
+        m_screenScan[i] = nullptr;
+    }
+    m_fillList = nullptr;
+    m_pPlaceholderMain = nullptr;
+    m_pMainDlg = nullptr;
+    m_pNewListDlg = nullptr;
+    m_pListMenuDlg = nullptr;
+    m_pListSelectDlg = nullptr;
+    m_pHeaderDlg = nullptr;
+    m_pVyrezyDlg = nullptr;
+    m_pFunctionMenuDlg = nullptr;
+    m_pEvalMenuDlg = nullptr;
+    m_pEvalViewDlg = nullptr;
+    m_pPrinterDlg = nullptr;
+    m_pRovnackaDlg = nullptr;
+    m_pTyceDlg = nullptr;
+    m_pRezivoDlg = nullptr;
+    m_pFirmDlg = nullptr;
+    m_pSettingsDlg = nullptr;
+    m_pCommDlg = nullptr;
+    m_pSpeciesDlg = nullptr;
+    SetActiveDlg(nullptr);
+}
+
+BOOL CWdlApp::InitInstance()
+{
+    platform::Profile::SetAppName(L"WDL_CE");
+
+    // Single instance, before anything of the device is touched.
+    m_hMutex = CreateMutexW(nullptr, TRUE, L"WDL_CE");
+    if (m_hMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+        m_bSecondInstance = true;
+        MessageBoxW(nullptr, L"The application runs already!", L"Info", MB_OK);
+        return FALSE;
+    }
+
+    // The volume and bark tables: without them no volume can be computed.
+    TableError tableError;
+    if (!LoadTheLogTables(tableError)) {
+        MessageBoxW(nullptr, tableError.Text(), L"WDL_CE", MB_OK);
+        return FALSE;
+    }
+
+    DeviceFamilyStart();
+    DeviceHasAccApi = Exists(L"\\Windows\\ACCAPI.dll", false) ? 1 : 0;
+    DeviceHasINand = Exists(L"\\iNand", true) ? 1 : 0;
+
+    WNDCLASS wc;
+    wc.style = 0x0001 | 0x0002 | 0x0008; // CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS
+    wc.lpfnWndProc = HiddenWndProc;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+    wc.lpszClassName = kHiddenWndClass;
+    if (!RegisterClassW(&wc))
+        return FALSE;
+    m_bClassRegistered = true;
+
+    CWnd* hidden = new CWnd;
+    m_pMainWnd = hidden;
+    hidden->CreateEx(WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE, kHiddenWndClass, L"WDL_CE", WS_POPUP, 0, 0, 0, 0, nullptr,
+                     nullptr);
+    VellMessageId = RegisterWindowMessageW(kVellMessageName);
+
+    ApplicationKeysStart();
+
+    PROCESS_INFORMATION keyb;
+    CreateProcessW(L"\\WDL_CE\\WdlBackground.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                   &BackgroundProcess);
+    if (m_scanEngineInit)
+        m_scanEngineInit();
+    CreateProcessW(L"\\WDL_CE\\keyb.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &keyb);
+    if (keyb.hProcess)
+        CloseHandle(keyb.hProcess);
+    m_bCompanions = true;
+    platform::Sleep(200);
+
+    SetRegistryKey(L"VELLA");
+    SetActiveDlg(nullptr);
+
+    m_pInfoDlg = new CInfoDlg;
+    m_pInfoDlg->Create();
+    ShowStatus(SW_SHOW, L"Inicializácia...");
+    m_pInfoDlg->UpdateWindow();
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+
+    OpenHeaderTable();
+    MoveOldListNames();
+    if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
+        name->m_nLen = 10;
+    theVyrezy.Reset(CString());
+    theRovnacka.Reset(CString());
+    theTyce.Reset(CString());
+    theRezivo.Reset(CString());
+
+    ImportSettingsFile();
+
+    ConstructScreens();
+    for (CVellBaseDlg* dlg : m_screens)
+        if (dlg)
+            dlg->Create();
+
+    CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
+    CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
+
+    settings::PrinterSettings printer;
+    printer.type = m_nPrinterType;
+    printer.port = m_nPort;
+    printer.fieldSoftware = m_bPrinterCE;
+    printer.pceModel = m_nPceModel;
+    printer.pcePort = m_nPcePort;
+    printer.canon = 0;
+    settings::LoadPrinterSettings(printer);
+    m_nPrinterType = BYTE(printer.type);
+    m_nPort = BYTE(printer.port);
+    m_bPrinterCE = printer.fieldSoftware;
+    m_nPceModel = BYTE(printer.pceModel);
+    m_nPcePort = BYTE(printer.pcePort);
+    ZebraMode = printer.canon;
+
+    FillListSelection();
+
+    CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
+    CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
+    m_bEventsSet = true;
+
+    SetCursor(nullptr);
+    HideStatus();
+    SwitchToDialog(MainScreen(), FALSE);
+    if (MainScreen())
+        MainScreen()->SendMessage(WM_KEYB_SHIFT_LOCK, 0, 0);
+
+    m_wedge.Bind();
+    m_bStarted = true;
+
+    // Requests from other processes run only from here on.
+    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) { return OnOutsideRequest(r); });
+
+    // Measurements of the start: end as soon as the main screen is up.
+    if (const char* exitAfter = std::getenv("WDL_EXIT_AFTER_START"); exitAfter && *exitAfter == '1')
+        hidden->PostMessage(WM_CLOSE, 0, 0);
+
+    return CVellMFCApp::InitInstance();
+}
+
+// ---- shut-down ----------------------------------------------------------------------------
+
+int CWdlApp::ExitInstance()
+{
+    if (m_bSecondInstance) {
+        // The running instance's keys, events and task bar stay as they are.
+        m_bSecondInstance = false;
+        if (m_hMutex)
+            CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+        return CWinApp::ExitInstance();
+    }
+    m_server.Close();
+    if (m_bStarted)
+        m_wedge.Release();
+    if (m_bEventsSet) {
+        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NONE);
+        m_bEventsSet = false;
+    }
+    DestroyScreens();
+    if (CVellDBField* name = theHlavicka.Field(L"Riadok28"); name && m_bStarted)
+        name->m_nLen = 20;
+    if (m_pMainWnd) {
+        if (m_pMainWnd->m_hWnd && ::IsWindow(m_pMainWnd->m_hWnd))
+            m_pMainWnd->DestroyWindow();
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+    }
+    ApplicationKeysEnd();
+    DeviceFamilyEnd();
+    if (m_bCompanions) {
+        if (BackgroundProcess.hProcess) {
+            TerminateProcess(BackgroundProcess.hProcess, 0);
+            CloseHandle(BackgroundProcess.hProcess);
+        }
+        BackgroundProcess = PROCESS_INFORMATION{};
+        if (m_scanEngineDeInit)
+            m_scanEngineDeInit();
+        m_bCompanions = false;
+    }
+    if (m_bClassRegistered) {
+        UnregisterClass(kHiddenWndClass, AfxGetInstanceHandle());
+        m_bClassRegistered = false;
+    }
+    if (m_hMutex) {
+        CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+    }
+    bool started = m_bStarted;
+    m_bStarted = false;
+    return started ? CVellMFCApp::ExitInstance() : CWinApp::ExitInstance();
+}
+
+// ---- settings and transfers ---------------------------------------------------------------
+
+void CWdlApp::ImportSettingsFile() { settings::ImportSettingsFile(m_IniKeys); }
+
+void CWdlApp::ExportDatFiles()
+{
+    DatFile::ExportResult r = DatFile::ExportDatFiles(CurrentFileId, DatUi());
+    CurrentFileId = r.currentFileId;
+}
+
+void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+
+void CWdlApp::ImportDatFiles()
+{
+    DatFile::ImportResult r = DatFile::ImportDatFiles(CurrentFileId, DatUi());
+    CurrentFileId = r.currentFileId;
+}
+
+void CWdlApp::FillListSelection()
+{
+    if (m_fillList)
+        m_fillList();
+}
+
+// ---- application keys of the shell --------------------------------------------------------
+
+BOOL CWdlApp::OnRawKey(UINT vk, BOOL down)
+{
+    if (vk < VK_F1 || vk > VK_F6 || !m_bStarted)
+        return FALSE;
+    CString command;
+    if (!platform::RegReadString(HKEY_LOCAL_MACHINE, KeyPath(int(vk - VK_F1) + 1), L"", command))
+        return FALSE;
+    command.Trim();
+    if (command.IsEmpty())
+        return FALSE;
+    if (down) {
+        // The shell runs the key's command: the program, then its arguments.
+        CString image = command, args;
+        int blank = command.Find(L' ');
+        if (blank > 0) {
+            image = command.Left(blank);
+            args = command.Mid(blank + 1);
+        }
+        PROCESS_INFORMATION pi;
+        if (CreateProcessW(image, args, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi) && pi.hProcess)
+            CloseHandle(pi.hProcess);
+    }
+    return TRUE;
+}
+
+// ---- outside requests ---------------------------------------------------------------------
+
+LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
+{
+    if (request.kind == platform::ClassRequest::KeyEvent) {
+        keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
+        return 0;
+    }
+    if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
+        return 0;
+    return ::SendMessage(m_pMainWnd->m_hWnd, request.message, request.wParam, request.lParam);
+}
+
+void CWdlApp::HandleRequest(LPARAM code)
+{
+    switch (code) {
+    case VELLMSG_LOAD_INI:
+        SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        ImportSettingsFile();
+        SetCursor(nullptr);
+        break;
+    case VELLMSG_EXPORT:
+        ExportDatFiles();
+        MarkTransferred();
+        FillListSelection();
+        SetCursor(nullptr);
+        break;
+    case VELLMSG_IMPORT:
+        ImportDatFiles();
+        FillListSelection();
+        SetCursor(nullptr);
+        break;
+    case VELLMSG_FOCUS_LISTS:
+        if (m_screens[kListSelectScreen])
+            m_screens[kListSelectScreen]->InitDialog();
+        SetCursor(nullptr);
+        break;
+    case VELLMSG_ACTIVATE:
+        if (CVellBaseDlg* active = GetActiveDlg()) {
+            active->ShowFullScreen();
+            ::SetForegroundWindow(active->m_hWnd);
+        }
+        break;
+    case VELLMSG_SCAN: {
+        CVellBaseDlg* active = GetActiveDlg();
+        for (int i : {kVyrezyScreen, kRovnackaScreen, kTyceScreen, kRezivoScreen}) {
+            if (active && active == m_screens[i]) {
+                if (m_screenScan[i])
+                    m_screenScan[i]();
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (VellMessageId == 0 || message != VellMessageId)
+        return DefWindowProcW(hWnd, message, wParam, lParam);
+    theApp.HandleRequest(lParam);
+    return 0;
+}

@@ -1,0 +1,183 @@
+#pragma once
+// The application object of WDL_CE: start-up and shut-down, the hidden request
+// window, the message boxes and the status window, and the members that the
+// screens, transfers and lookups reach through theApp.
+//
+// Screens: the 17 screen pointers are constructed in table order by InitInstance.
+// WdlApp.cpp constructs every screen whose header exists ("MainDlg.h" for CMainDlg,
+// "VyrezyDlg.h" for CVyrezyDlg, ... the class name without its "C"), so a screen
+// needs no edit here when it lands: its class must have a default constructor;
+// CListSelectDlg must have FillList(), and the four piece-entry screens Scan().
+// A screen whose header is missing stays NULL; until CMainDlg exists a small
+// placeholder stands in as the main screen (MainScreen()).
+#include <functional>
+
+#include "BarcodeWedge.h"
+#include "Coll.h"
+#include "LookupClient.h"
+#include "Processes.h"
+#include "VellADOCEApp.h"
+#include "WdlBoxes.h"
+#include "WindowClassIpc.h"
+
+class CMainDlg;
+class CNewListDlg;
+class CListMenuDlg;
+class CListSelectDlg;
+class CHeaderDlg;
+class CVyrezyDlg;
+class CFunctionMenuDlg;
+class CEvalMenuDlg;
+class CEvalViewDlg;
+class CPrinterDlg;
+class CRovnackaDlg;
+class CTyceDlg;
+class CRezivoDlg;
+class CFirmDlg;
+class CSettingsDlg;
+class CCommSettingsDlg;
+class CSpeciesDlg;
+
+// "WM_VELL_MESSAGE" request codes (lParam).
+constexpr LPARAM VELLMSG_LOAD_INI = 3;
+constexpr LPARAM VELLMSG_EXPORT = 4;
+constexpr LPARAM VELLMSG_IMPORT = 5;
+constexpr LPARAM VELLMSG_FOCUS_LISTS = 6;
+constexpr LPARAM VELLMSG_ACTIVATE = 51;
+constexpr LPARAM VELLMSG_SCAN = 52;
+
+// The hidden window's class; other processes see it as "WCE_clsWDL_CE".
+inline constexpr wchar_t kHiddenWndClass[] = L"clsWDL_CE";
+inline constexpr wchar_t kVellMessageName[] = L"WM_VELL_MESSAGE";
+// The application keys' registry (HKEY_LOCAL_MACHINE) and the relay's device path.
+inline constexpr wchar_t kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";
+inline constexpr wchar_t kSlavePath[] = L"\\WDL_CE\\Slave.exe";
+
+// Number of "WM_VELL_MESSAGE" (0 until start-up registered it).
+extern UINT VellMessageId;
+// "Flags" of 40C1..40C6 as found at start-up (variant with 40C6).
+extern DWORD SavedKeyFlags[6];
+// The background companion program.
+extern PROCESS_INFORMATION BackgroundProcess;
+// 1 when "\Windows\ACCAPI.dll", respectively the folder "\iNand", exists.
+extern int DeviceHasAccApi;
+extern int DeviceHasINand;
+// The line-print mode of the printing layer ("Printer"/"Canon").
+extern int ZebraMode;
+// ID_File of the list being worked on; -1 while a new list is made.
+extern long CurrentFileId;
+
+LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+class CWdlApp : public CVellADOCEApp {
+    DECLARE_DYNAMIC(CWdlApp)
+public:
+    static constexpr int kScreenCount = 17;
+
+    CWdlApp();
+    ~CWdlApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // ---- boxes (WdlBoxes.cpp) ---------------------------------------------------------
+    // "Pozor!" with up to three lines (NULL: empty line) and OK; returns 1.
+    int ShowWarning(LPCTSTR line1, LPCTSTR line2 = nullptr, LPCTSTR line3 = nullptr);
+    // "Otázka" with "Áno"/"Nie"; returns IDYES (6) or IDNO (7).
+    int AskYesNo(LPCTSTR line1, LPCTSTR line2 = nullptr, LPCTSTR line3 = nullptr);
+    // The status window with one line (nCmdShow: SW_SHOW); hide it with HideStatus.
+    void ShowStatus(int nCmdShow, LPCTSTR text);
+    void HideStatus();
+
+    // ---- settings, transfers ----------------------------------------------------------
+    void ImportSettingsFile();
+    // DAT export of the marked lists / marking them transferred / DAT import; each keeps
+    // CurrentFileId at the last list handled.
+    void ExportDatFiles();
+    void MarkTransferred();
+    void ImportDatFiles();
+
+    // ---- lookup client and barcode wedge ----------------------------------------------
+    int NetCreate() { return m_lookup.NetCreate(); }
+    int NetConnect() { return m_lookup.NetConnect(); }
+    BOOL NetSend(const CString& text) { return m_lookup.NetSend(text); }
+    BOOL NetReceive(CString& text, int minimumLength = 40) { return m_lookup.NetReceive(text, minimumLength); }
+    void NetClose() { m_lookup.NetClose(); }
+    int WmsOpen() { return m_wedge.WmsOpen(); }
+    void WmsClose() { m_wedge.WmsClose(); }
+    CLookupClient& Lookup() { return m_lookup; }
+    CBarcodeWedge& Wedge() { return m_wedge; }
+
+    // ---- screens ----------------------------------------------------------------------
+    // The main screen (the placeholder until CMainDlg exists).
+    CVellBaseDlg* MainScreen() const;
+    // The screen of table position i (0..16) as its base class; NULL when not built.
+    CVellBaseDlg* Screen(int i) const { return i >= 0 && i < kScreenCount ? m_screens[i] : nullptr; }
+    // Refills the list selection (nothing without the screen).
+    void FillListSelection();
+
+    // The shell's application keys: F1..F6 run the command of 40C1..40C6.
+    BOOL OnRawKey(UINT vk, BOOL down) override;
+
+    // Runs a request code as "WM_VELL_MESSAGE" does (HiddenWndProc).
+    void HandleRequest(LPARAM code);
+
+    CMainDlg* m_pMainDlg = nullptr;
+    CNewListDlg* m_pNewListDlg = nullptr;
+    CListMenuDlg* m_pListMenuDlg = nullptr;
+    CListSelectDlg* m_pListSelectDlg = nullptr;
+    CHeaderDlg* m_pHeaderDlg = nullptr;
+    CVyrezyDlg* m_pVyrezyDlg = nullptr;
+    CFunctionMenuDlg* m_pFunctionMenuDlg = nullptr;
+    CEvalMenuDlg* m_pEvalMenuDlg = nullptr;
+    CEvalViewDlg* m_pEvalViewDlg = nullptr;
+    CPrinterDlg* m_pPrinterDlg = nullptr;
+    CRovnackaDlg* m_pRovnackaDlg = nullptr;
+    CTyceDlg* m_pTyceDlg = nullptr;
+    CRezivoDlg* m_pRezivoDlg = nullptr;
+    CFirmDlg* m_pFirmDlg = nullptr;
+    CSettingsDlg* m_pSettingsDlg = nullptr;
+    CCommSettingsDlg* m_pCommDlg = nullptr;
+    CSpeciesDlg* m_pSpeciesDlg = nullptr;
+    CInfoDlg* m_pInfoDlg = nullptr;
+    CStringList m_IniKeys;
+
+    // Base pointers of the screens in table order, and the Scan hooks of the
+    // piece-entry screens (set where they are constructed).
+    CVellBaseDlg* m_screens[kScreenCount] = {};
+    std::function<void()> m_screenScan[kScreenCount];
+    // The list selection's show hook and refill (set where it is constructed).
+    std::function<void()> m_fillList;
+
+    // The scan engine (Wandlink): HH_Decode_Init(1) with keystroke results at start,
+    // HH_Decode_DeInit at exit. Empty until the library provides them.
+    std::function<void()> m_scanEngineInit;
+    std::function<void()> m_scanEngineDeInit;
+
+private:
+    void DeviceFamilyStart();
+    void DeviceFamilyEnd();
+    void ApplicationKeysStart();
+    void ApplicationKeysEnd();
+    void OpenHeaderTable();
+    void MoveOldListNames();
+    void ConstructScreens();
+    void DestroyScreens();
+    LRESULT OnOutsideRequest(const platform::ClassRequest& request);
+
+    CLookupClient m_lookup;
+    CBarcodeWedge m_wedge;
+    platform::WindowClassServer m_server;
+    CVellBaseDlg* m_pPlaceholderMain = nullptr;
+    HANDLE m_hMutex = nullptr;
+    // What start-up did, so that shut-down undoes only that.
+    bool m_bSecondInstance = false;
+    bool m_bDeviceFamily = false;
+    bool m_bClassRegistered = false;
+    bool m_bKeysSet = false;
+    bool m_bCompanions = false;
+    bool m_bStarted = false;
+    bool m_bEventsSet = false;
+};
+
+extern CWdlApp theApp;
