@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ bool AllBlank(const std::wstring& s, size_t from, size_t count)
 // Builds the lines of one list; remembers the first value too wide for its column.
 class LineWriter {
 public:
-    explicit LineWriter(std::string& out) : m_out(out) {}
+    explicit LineWriter(UINT codePage) : m_codePage(codePage) {}
 
     void Text(const wchar_t* s) { m_line += s; }
     void Text(const std::wstring& s) { m_line += s; }
@@ -83,7 +84,7 @@ public:
     // A formatted value in exactly `width` columns. Numbers are right-aligned: blanks
     // in front beyond the width are dropped. Texts are left-aligned: blanks behind it
     // are dropped. Anything else beyond the width is a value too wide.
-    void Value(const CString& formatted, int width, bool number, const CString& column)
+    void Value(const CString& formatted, int width, bool number, const wchar_t* column)
     {
         const std::wstring& s = formatted.str();
         size_t w = size_t(width);
@@ -106,18 +107,21 @@ public:
         }
     }
 
+    // Ends the line and adds it to the bytes, in the code page of the setting.
     void EndLine()
     {
         m_line += L"\r\n";
-        m_out += platform::ToCodePage(CString(m_line));
+        m_out += platform::ToCodePage(CString(std::wstring_view(m_line)), m_codePage);
         m_line.clear();
     }
 
     const CString& TooWide() const { return m_tooWide; }
+    const std::string& Bytes() const { return m_out; }
 
 private:
-    std::string& m_out;
+    UINT m_codePage;
     std::wstring m_line;
+    std::string m_out;
     CString m_tooWide;
 };
 
@@ -148,7 +152,7 @@ public:
             }
             int p = m_pos[i];
             bool number = p >= 0 && m_ds.m_pFields[p].m_nType == CVellDBField::FT_LONG;
-            w.Value(p >= 0 ? m_ds.LoadFormated(p) : CString(), it.width, number, CString(it.column));
+            w.Value(p >= 0 ? m_ds.LoadFormated(p) : CString(), it.width, number, it.column);
         }
         w.EndLine();
     }
@@ -203,14 +207,14 @@ Record SawnRecord()
 CString Riadok(int n) { return CString::Formatted(L"Riadok%d", n); }
 
 // The header records of the current header row.
-void WriteHeader(LineWriter& w, const CString& fileName)
+void WriteHeader(LineWriter& w, const CString& fileName, unsigned long deviceNumber)
 {
     CVellDBDataset& h = theHlavicka;
-    auto text = [&](const CString& column, int width) { w.Value(h.LoadFormated(h.FindField(column)), width, false, column); };
+    auto text = [&](const CString& column, int width) { w.Value(h.LoadFormated(h.FindField(column)), width, false, column.c_str()); };
 
     w.Text(L"AD");
     w.Value(fileName, 14, false, L"Riadok28");
-    w.Value(CString::Formatted(L"%6lu", GetDeviceNumber()), 6, true, L"AD");
+    w.Value(CString::Formatted(L"%6lu", deviceNumber), 6, true, L"AD");
     w.Text(L"WDL_CE       V 4.13");
     w.EndLine();
 
@@ -251,13 +255,6 @@ void WriteHeader(LineWriter& w, const CString& fileName)
     w.Text(L"0o");
     text(L"Typ", 1);
     w.EndLine();
-}
-
-void WritePieces(LineWriter& w, CVellDBDataset& ds, Record record, long id)
-{
-    ds.Reset(CString::Formatted(L"ID_File = %d", id));
-    for (; !ds.Eof(); ds.MoveNextDS())
-        record.Write(w);
 }
 
 // Writes a whole file durably; a partly written file is removed.
@@ -466,51 +463,72 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     Wait(ui, true);
     g_exported.clear();
 
-    std::vector<CString> taken; // file names written, compared without regard to case
-    Record logs = LogRecord(), stacks = StackRecord(), poles = PoleRecord(), sawn = SawnRecord();
+    // The header records of every marked list, in ID_File order.
+    struct Pending {
+        long id;
+        CString listName, fileName;
+        LineWriter lines;
+    };
+    std::vector<Pending> lists;
+    std::map<long, size_t> byId;
+    const UINT codePage = platform::CodePage();
+    const unsigned long deviceNumber = GetDeviceNumber();
     CVellDBDataset& h = theHlavicka;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
-    std::string bytes;
     for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
         if (h.Load(prenos).lVal != PRENOS_MARKED)
             continue;
-        long id = h.Load(idFile).lVal;
-        currentFileId = id;
-        CString listName = h.Load(nameCol).bstrVal;
-        listName.TrimRight(L' ');
-        CString fileName = DatFileName(listName);
+        Pending p{h.Load(idFile).lVal, h.Load(nameCol).bstrVal, CString(), LineWriter(codePage)};
+        p.listName.TrimRight(L' ');
+        p.fileName = DatFileName(p.listName);
+        WriteHeader(p.lines, p.fileName, deviceNumber);
+        byId.emplace(p.id, lists.size());
+        lists.push_back(std::move(p));
+    }
 
+    // The pieces: one pass over each table for all marked lists, each list's rows in ID order.
+    if (!lists.empty()) {
+        CString filter = L"ID_File IN (";
+        for (size_t i = 0; i < lists.size(); ++i)
+            filter.AppendFormat(i ? L", %d" : L"%d", lists[i].id);
+        filter += L")";
+        std::pair<CVellDBDataset*, Record> kinds[] = {
+            {&theVyrezy, LogRecord()}, {&theRovnacka, StackRecord()}, {&theTyce, PoleRecord()}, {&theRezivo, SawnRecord()}};
+        for (auto& [ds, record] : kinds) {
+            const int owner = ds->FindField(L"ID_File");
+            for (ds->Reset(filter); !ds->Eof(); ds->MoveNextDS()) {
+                auto it = byId.find(ds->Load(owner).lVal);
+                if (it != byId.end())
+                    record.Write(lists[it->second].lines);
+            }
+        }
+    }
+
+    std::vector<CString> taken; // file names written, compared without regard to case
+    for (Pending& p : lists) {
+        currentFileId = p.id;
         bool duplicate = false;
         for (const CString& t : taken)
-            duplicate = duplicate || t.CompareNoCase(fileName) == 0;
+            duplicate = duplicate || t.CompareNoCase(p.fileName) == 0;
         if (duplicate) {
-            Say(ui, L"Zoznam " + listName, L"má rovnaký názov ako iný", L"a nebol prenesený!");
-            result.skipped.push_back(id);
+            Say(ui, L"Zoznam " + p.listName, L"má rovnaký názov ako iný", L"a nebol prenesený!");
+            result.skipped.push_back(p.id);
             continue;
         }
-
-        bytes.clear();
-        LineWriter w(bytes);
-        WriteHeader(w, fileName);
-        WritePieces(w, theVyrezy, logs, id);
-        WritePieces(w, theRovnacka, stacks, id);
-        WritePieces(w, theTyce, poles, id);
-        WritePieces(w, theRezivo, sawn, id);
-        if (!w.TooWide().IsEmpty()) {
-            Say(ui, L"Zoznam " + listName, L"príliš veľká hodnota: " + w.TooWide(), L"Zoznam nebol prenesený!");
-            result.skipped.push_back(id);
+        if (!p.lines.TooWide().IsEmpty()) {
+            Say(ui, L"Zoznam " + p.listName, L"príliš veľká hodnota: " + p.lines.TooWide(), L"Zoznam nebol prenesený!");
+            result.skipped.push_back(p.id);
             continue;
         }
-
-        CString path = L"\\" + fileName;
-        if (!WriteFile(path, bytes)) {
+        CString path = L"\\" + p.fileName;
+        if (!WriteFile(path, p.lines.Bytes())) {
             Box(ui, L"Could not create the file!");
-            result.skipped.push_back(id);
+            result.skipped.push_back(p.id);
             continue;
         }
-        taken.push_back(fileName);
-        g_exported.insert(id);
-        result.written.push_back(id);
+        taken.push_back(p.fileName);
+        g_exported.insert(p.id);
+        result.written.push_back(p.id);
         result.files.push_back(path);
     }
 
