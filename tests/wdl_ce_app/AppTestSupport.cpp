@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "CodeTables.h"
 #include "Dlg.h"
 #include "PlatformSleep.h"
 
@@ -57,6 +58,7 @@ void AppFixture::TearDown()
     Stop();
     platform::SetModalHook(nullptr);
     SetCursor(nullptr);
+    ResetCodeTables();
 }
 
 BOOL AppFixture::Start()

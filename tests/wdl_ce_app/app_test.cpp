@@ -4,7 +4,9 @@
 #include "AppProfile.h"
 #include "NamedMutex.h"
 #include "Processes.h"
+#include "CodeTables.h"
 #include "Schema.h"
+#include "Settings.h"
 #include "WindowClassIpc.h"
 
 #include <fstream>
@@ -129,6 +131,31 @@ TEST_F(AppStart, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
     EXPECT_EQ(rows[1][1], " OLD");
     EXPECT_EQ(rows[1][31], "R28-2");
     EXPECT_EQ(rows[2][31], "R28-3");
+}
+
+TEST_F(AppStart, PendingSettingsFileIsTakenOverWithThePasswordOnlyInTheProtectedStore)
+{
+    std::ofstream(dev.path("WDL_CE/WDL.ini"))
+        << "[Modem]\nCislo=0905 123 456\n\n   \n[Internet]\nheslo=\"Tajne=Heslo9\"\nMeno=jano\n"
+           "[Akosti]\nAkost1=1\nAkost2=\"2A\"\n";
+    ASSERT_TRUE(Start());
+
+    EXPECT_FALSE(fs::exists(dev.path("WDL_CE/WDL.ini")));
+    EXPECT_EQ(settings::GetModemNumber(), CString(L"0905 123 456"));
+    EXPECT_EQ(settings::GetFtpUser(), CString(L"jano"));
+    EXPECT_EQ(settings::GetFtpPassword(), CString(L"Tajne=Heslo9"));
+    EXPECT_EQ(CString(QualityCodes[0]).TrimRight(), CString(L"1"));
+    EXPECT_EQ(CString(QualityCodes[1]).TrimRight(), CString(L"2A"));
+    EXPECT_EQ(CString(QualityCodes[2]), CString(L"   "));
+    std::vector<CString> keys;
+    for (POSITION p = theApp.m_IniKeys.GetHeadPosition(); p;)
+        keys.push_back(theApp.m_IniKeys.GetNext(p));
+    EXPECT_EQ(keys, (std::vector<CString>{L"[Modem]", L"Cislo", L"   ", L"[Internet]", L"heslo", L"Meno", L"[Akosti]",
+                                          L"Akost1", L"Akost2"}));
+    // Never in the registry in clear.
+    std::ifstream reg(dev.path("registry.db"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(reg)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("Tajne=Heslo9"), std::string::npos);
 }
 
 TEST_F(AppStart, SecondInstanceShowsTheMessageAndChangesNothing)
