@@ -1,0 +1,150 @@
+// The database-bound screen.
+#include "VellDBDialog.h"
+
+#include "VellDBEdit.h"
+#include "VellDBField.h"
+
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CVellDBDialog, CVellKeybDlg)
+
+namespace {
+
+void DefaultWarning(const CString& line1, const CString& line2)
+{
+    CString text = line1;
+    if (!line2.IsEmpty())
+        text += L"\n" + line2;
+    MessageBox(nullptr, text, L"Pozor!", MB_OK);
+}
+
+DBWarningHandler g_warning = DefaultWarning;
+
+} // namespace
+
+DBWarningHandler SetDBWarningHandler(DBWarningHandler handler)
+{
+    DBWarningHandler old = g_warning;
+    g_warning = handler ? handler : DefaultWarning;
+    return old;
+}
+
+void DBWarning(const CString& line1, const CString& line2) { g_warning(line1, line2); }
+
+CVellDBDialog::CVellDBDialog(UINT nIDD, CWnd* pParent) : CVellKeybDlg(nIDD, pParent) {}
+
+CVellDBDialog::~CVellDBDialog() = default;
+
+void CVellDBDialog::InitDialog() { CVellKeybDlg::InitDialog(); }
+
+void CVellDBDialog::DoDataExchange(CDataExchange* pDX) { CVellKeybDlg::DoDataExchange(pDX); }
+
+void CVellDBDialog::SaveFailed() { DBWarning(L"Záznam sa nepodarilo", L"uložiť!"); }
+
+CVellDBEdit* CVellDBDialog::AsBoundEdit(CWnd* pWnd)
+{
+    if (!pWnd || std::strcmp(pWnd->GetRuntimeClass()->m_lpszClassName, "CVellDBEdit") != 0)
+        return nullptr;
+    return static_cast<CVellDBEdit*>(pWnd);
+}
+
+void CVellDBDialog::FillEdit()
+{
+    if (!m_hWnd)
+        return;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (CVellDBEdit* edit = AsBoundEdit(child))
+            edit->SetText();
+}
+
+void CVellDBDialog::ShowPage()
+{
+    if (!m_hWnd)
+        return;
+    // A focused edit that is hidden leaves the focus on the screen, not on another
+    // control that would switch the page back.
+    const BOOL hold = m_bHoldFocus;
+    m_bHoldFocus = TRUE;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (CVellDBEdit* edit = AsBoundEdit(child))
+            edit->ShowField(m_wPage);
+    m_bHoldFocus = hold;
+}
+
+void CVellDBDialog::FocusScreen()
+{
+    const BOOL hold = m_bHoldFocus;
+    m_bHoldFocus = TRUE;
+    SetFocus();
+    m_bHoldFocus = hold;
+}
+
+void CVellDBDialog::OnSetFocus(CWnd* pOldWnd)
+{
+    if (m_bHoldFocus)
+        return;
+    CVellKeybDlg::OnSetFocus(pOldWnd);
+}
+
+CVellDBField* CVellDBDialog::Field(CString strName)
+{
+    return m_pDataset ? m_pDataset->Field(std::move(strName)) : nullptr;
+}
+
+void CVellDBDialog::SetDatBuf()
+{
+    if (!m_pStartEdit || !m_pStartEdit->m_hWnd)
+        return;
+    m_pStartEdit->SetFocus();
+    m_pStartEdit->SetSel(0, -1);
+}
+
+int CVellDBDialog::Read()
+{
+    if (!m_pDataset || m_pDataset->Eof())
+        return FALSE;
+    m_pDataset->Read();
+    FillEdit();
+    SetDatBuf();
+    return TRUE;
+}
+
+int CVellDBDialog::SaveDS()
+{
+    // The focused edit stores its text (and runs Calc) before the record is tested.
+    CWnd* pFocus = GetFocus();
+    HWND hFocus = pFocus ? pFocus->m_hWnd : nullptr;
+    FocusScreen();
+    if (CVellDBEdit* pBad = Test()) {
+        pBad->SetFocus();
+        return FALSE;
+    }
+    if (m_pDataset && m_pDataset->SaveDS())
+        return TRUE;
+    // Not written: the values stay in the columns and the edits; the user may retry.
+    SaveFailed();
+    if (hFocus && hFocus != m_hWnd && ::IsWindow(hFocus) && ::IsChild(m_hWnd, hFocus))
+        ::SetFocus(hFocus);
+    return FALSE;
+}
+
+int CVellDBDialog::Eof() { return m_pDataset ? m_pDataset->Eof() : TRUE; }
+int CVellDBDialog::Bof() { return m_pDataset ? m_pDataset->Bof() : TRUE; }
+int CVellDBDialog::NextDS() { return m_pDataset ? m_pDataset->MoveNextDS() : FALSE; }
+int CVellDBDialog::PrevDS() { return m_pDataset ? m_pDataset->MovePrevDS() : FALSE; }
+int CVellDBDialog::FirstDS() { return m_pDataset ? m_pDataset->MoveFirstDS() : FALSE; }
+int CVellDBDialog::LastDS() { return m_pDataset ? m_pDataset->MoveLastDS() : FALSE; }
+
+void CVellDBDialog::Reset(CString strFilter)
+{
+    if (m_pDataset)
+        m_pDataset->Reset(std::move(strFilter));
+}
+
+void CVellDBDialog::ClearFields()
+{
+    if (m_pDataset)
+        m_pDataset->ClearFields();
+}
+
+int CVellDBDialog::DSChanged() { return m_pDataset ? m_pDataset->DSChanged() : FALSE; }
