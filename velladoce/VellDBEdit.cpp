@@ -273,7 +273,7 @@ void CVellDBEdit::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     case VK_RIGHT: {
         CString text;
         GetWindowText(text);
-        const int len = text.GetLength() < 200 ? text.GetLength() : 200;
+        const int len = text.GetLength();
         int start = 0, end = 0;
         GetSel(start, end);
         if ((start == 0 || start == len) && end == len) {
@@ -440,8 +440,6 @@ void CVellDBFastInputEdit::UpdateFormat(UINT nChar, int nPos)
 {
     CString text;
     GetWindowText(text);
-    if (text.GetLength() > 100)
-        text = text.Left(100);
     const CString copy = text;
     CString out = GetDoubleFormated(text);
     const int state = m_nSplitState;

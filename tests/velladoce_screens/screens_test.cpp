@@ -327,8 +327,12 @@ TEST_F(DBScreen, PageMasksShowLeaveOrHideEditsAndTheirLabels)
     EXPECT_FALSE(lPozn->IsWindowVisible());
 
     // Page 2: 0x20001 keeps its state (shown here), the page-1 edits go.
+    ASSERT_EQ(CWnd::GetFocus(), &screen->m_Cislo);
     screen->m_wPage = 0x0002;
     screen->ShowPage();
+    // The hidden edit had the focus: it stays on the screen, on page 2.
+    EXPECT_EQ(CWnd::GetFocus(), screen);
+    EXPECT_EQ(screen->m_wPage, 0x0002);
     EXPECT_FALSE(screen->m_Cislo.IsWindowVisible());
     EXPECT_FALSE(lCislo->IsWindowVisible());
     EXPECT_TRUE(screen->m_Pozn.IsWindowVisible());
@@ -401,6 +405,11 @@ TEST_F(DBScreen, ArrowKeysMoveBetweenFieldsAndRecords)
     screen->m_Cislo.SetSel(0, 0);
     TapKey(KLEFT); // nothing before the first field
     EXPECT_EQ(CWnd::GetFocus(), &screen->m_Cislo);
+
+    // The scanner's line feed key asks the screen to scan.
+    screen->log.clear();
+    DeviceKey(10);
+    EXPECT_EQ(screen->log, Log{L"Scan"});
 
     // Hidden and read-only fields are passed over; from the last one the focus comes
     // back to the same edit, which saves on the way.
@@ -563,6 +572,32 @@ TEST_F(DBScreen, KeyboardTextKeyMovesTheFocusOnAndSavesTheTargetEdit)
     screen->log.clear();
     TapKey(KSMREK);
     EXPECT_EQ(screen->log, (Log{L"Enter Dlzka"}));
+}
+
+TEST_F(DBScreen, TypingFillsFieldsAndTapsSelectOnlyOnEntry)
+{
+    // "#" types the decimal point in a number field.
+    Focus(screen->m_Dlzka);
+    TapKeys({K2, KHASH, K5});
+    EXPECT_EQ(Text(screen->m_Dlzka), CString(L"2.50"));
+    // A text field moves on when its last place is typed (no next edit: the start edit).
+    Focus(screen->m_Druh);
+    TapKeys({KA, KA});
+    EXPECT_EQ(CWnd::GetFocus(), &screen->m_Cislo);
+    EXPECT_EQ(KusFields[F_DRUH].GetBstrValue(), CString(L"aa"));
+    EXPECT_EQ(KusFields[F_DLZKA].GetLValue(), 250);
+
+    // A tap on another field selects its text; a tap on the focused field places the caret.
+    KusFields[F_NAZOV].SetBstrValue(L"Smrek");
+    screen->FillEdit();
+    SendMouse(screen->m_Nazov.m_hWnd, QEvent::MouseButtonPress, 30, 9);
+    SendMouse(screen->m_Nazov.m_hWnd, QEvent::MouseButtonRelease, 30, 9);
+    EXPECT_EQ(CWnd::GetFocus(), &screen->m_Nazov);
+    EXPECT_EQ(Sel(screen->m_Nazov), std::make_pair(0, 5));
+    SendMouse(screen->m_Nazov.m_hWnd, QEvent::MouseButtonPress, 2, 9);
+    SendMouse(screen->m_Nazov.m_hWnd, QEvent::MouseButtonRelease, 2, 9);
+    auto sel = Sel(screen->m_Nazov);
+    EXPECT_EQ(sel.first, sel.second);
 }
 
 TEST_F(DBScreen, ClearFieldsThenFillEditShowsBlanks)
