@@ -331,6 +331,14 @@ BOOL CAutoListCtrl::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* pResult
             *pResult = 0;
         return TRUE;
     }
+    // The user's selection (click, arrow keys) moves the selection mark with it; the
+    // parent still gets the notification.
+    if (msg == WM_NOTIFY && nm && nm->code == LVN_ITEMCHANGED) {
+        auto* lv = reinterpret_cast<NMLISTVIEW*>(l);
+        if (lv->iItem >= 0 && (lv->uNewState & LVIS_SELECTED) &&
+            GetItemState(lv->iItem, LVIS_SELECTED) == LVIS_SELECTED)
+            SetSelectionMark(lv->iItem);
+    }
     return CListCtrl::OnChildNotify(msg, w, l, pResult);
 }
 
