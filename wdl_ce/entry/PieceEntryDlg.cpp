@@ -1,0 +1,551 @@
+// Common behaviour of the piece-entry screens.
+#include "PieceEntryDlg.h"
+
+#include <cstring>
+
+#include "CodeTables.h"
+#include "DatFile.h"
+#include "Keyboards.h"
+#include "Schema.h"
+#include "Sounds.h"
+#include "VellADOCEApp.h"
+#include "VellDBField.h"
+#include "WdlApp.h"
+#include "WdlBoxes.h"
+
+IMPLEMENT_DYNAMIC(CPieceEntryDlg, CVellDBDialog)
+
+std::function<int(int)> CPieceEntryDlg::ScanTrigger;
+
+namespace {
+constexpr UINT kSimpleBeep = 0xFFFFFFFF;
+constexpr int kHistoryChars = 50;
+
+// One row of a statement run beside the screen's own recordset; TRUE when it has one.
+BOOL HasRow(const CString& sql)
+{
+    CVORecordset rs(g_Connection);
+    return rs.Open(sql) && !rs.IsEOF();
+}
+
+BOOL Run(const CString& sql)
+{
+    CVORecordset rs(g_Connection);
+    return rs.Open(sql);
+}
+} // namespace
+
+CPieceEntryDlg::CPieceEntryDlg(UINT nIDD, CVellDBDataset* pDataset) : CVellDBDialog(nIDD)
+{
+    m_pDataset = pDataset;
+}
+
+CPieceEntryDlg::~CPieceEntryDlg() = default;
+
+CString CPieceEntryDlg::ListFilter() const { return CString::Formatted(L"ID_File = %ld", CurrentFileId); }
+
+void CPieceEntryDlg::ResetToList()
+{
+    Reset(ListFilter());
+    if (!Eof()) {
+        LastDS();
+        NextDS();
+    }
+}
+
+// ---- history lines ------------------------------------------------------------------
+
+void CPieceEntryDlg::ShowHistoryLine(int nID) { SetDlgItemText(nID, HistoryLine()); }
+
+CString CPieceEntryDlg::HistoryText(int nID) const
+{
+    CString text;
+    if (CWnd* w = const_cast<CPieceEntryDlg*>(this)->GetDlgItem(nID))
+        w->GetWindowText(text);
+    return text;
+}
+
+void CPieceEntryDlg::CopyHistoryLine(int nDst, int nSrc) { SetDlgItemText(nDst, HistoryText(nSrc).Left(kHistoryChars)); }
+
+void CPieceEntryDlg::ClearHistory()
+{
+    for (int id : {IDC_HISTORY1, IDC_HISTORY2, IDC_HISTORY3})
+        SetDlgItemText(id, L"");
+}
+
+void CPieceEntryDlg::RebuildHistory()
+{
+    ClearHistory();
+    int back = 0;
+    for (int id : {IDC_HISTORY1, IDC_HISTORY2, IDC_HISTORY3}) {
+        if (!PrevDS())
+            break;
+        ++back;
+        m_pDataset->Read();
+        ShowHistoryLine(id);
+    }
+    // Forward again; the column values become those of the row just before the end.
+    for (int i = 0; i < back; ++i)
+        NextDS();
+    if (back > 0 && PrevDS()) {
+        m_pDataset->Read();
+        NextDS();
+    }
+}
+
+// ---- show ---------------------------------------------------------------------------
+
+void CPieceEntryDlg::InitDialog()
+{
+    CVellDBDialog::InitDialog();
+
+    // The current list's header: its name for the title and its type.
+    CVORecordset header(g_Connection);
+    if (header.Open(CString::Formatted(L"SELECT Riadok28, Typ FROM WDL_Hlavicka WHERE ID_File = %ld", CurrentFileId)) &&
+        !header.IsEOF()) {
+        CVellDBField* name = theHlavicka.Field(L"Riadok28");
+        CVellDBField* typ = theHlavicka.Field(L"Typ");
+        m_strTitle = L"Zoznam: " + name->FormatValue(header.GetFieldValue(0), true);
+        SetDlgItemText(IDC_ENTRY_TITLE, m_strTitle);
+        const CString code = typ->FormatValue(header.GetFieldValue(1), true);
+        for (int i = 0; i < 4; ++i)
+            if (code == TypCodes[i])
+                m_nListType = BYTE(i);
+    }
+
+    m_bSearch = FALSE;
+    m_bPieceTaken = FALSE;
+    m_stock = StockTake();
+    if (m_pCisloEdit)
+        m_pCisloEdit->m_bAlwaysNotify = FALSE;
+    if (m_pIssueKeyboard)
+        m_pDefKeyboard = m_nListType == ltPrijem ? m_pQuickKeyboard : m_pIssueKeyboard;
+    else if (m_pQuickKeyboard)
+        m_pDefKeyboard = m_pQuickKeyboard;
+
+    ResetToList();
+    RebuildHistory();
+
+    ShowMeasureFields(TRUE);
+    PrepareNewRecord();
+    FillEdit();
+    m_wPage = 1;
+    ShowPage();
+    SetDatBuf();
+    ListTypeTail(FALSE);
+
+    theApp.WmsOpen();
+}
+
+void CPieceEntryDlg::ShowMeasureFields(BOOL bShow)
+{
+    for (CVellDBEdit* e : m_measureEdits)
+        if (e->m_hWnd)
+            e->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
+    const BOOL cislaOnNumber = m_nListType == ltVydajCisla && m_bCislaOnNumber;
+    m_pStartEdit = bShow && !cislaOnNumber ? m_pMeasureStartEdit : m_pCisloEdit;
+}
+
+void CPieceEntryDlg::ListTypeTail(BOOL bAfterSave)
+{
+    switch (m_nListType) {
+    case ltVydaj:
+    case ltVydajWiFi:
+        if (m_pCisloEdit) {
+            m_pCisloEdit->SetValue(0L);
+            ShowMeasureFields(FALSE);
+            m_pCisloEdit->SetFocus();
+        }
+        SetKeyboard(&keybZiff);
+        break;
+    case ltVydajCisla:
+        if (!bAfterSave)
+            ShowMeasureFields(TRUE);
+        if (m_bCislaOnNumber && m_pCisloEdit) {
+            m_pCisloEdit->SetValue(0L);
+            m_pCisloEdit->SetFocus();
+        }
+        break;
+    default:
+        if (!bAfterSave) {
+            ShowMeasureFields(TRUE);
+            SetDatBuf();
+        }
+        break;
+    }
+}
+
+// ---- new record ---------------------------------------------------------------------
+
+void CPieceEntryDlg::PrepareNewRecord()
+{
+    const BOOL numbered = NumbersPieces();
+    if (Bof()) {
+        ClearFields();
+        Field(L"ID_File")->SetLValue(CurrentFileId);
+        Field(L"ID")->SetLValue(1);
+        if (numbered) {
+            Field(L"Cislo")->SetLValue(1);
+            Field(L"Cast")->SetLValue(0);
+            FirstPieceDefaults();
+        }
+    } else {
+        CVellDBField* id = Field(L"ID");
+        id->SetLValue(id->GetLValue() + 1);
+        CVellDBField* cislo = Field(L"Cislo");
+        if (numbered && cislo->GetLValue() != 0)
+            cislo->SetLValue(cislo->GetLValue() + 1);
+    }
+    PieceResets();
+    Field(L"Poznamka")->SetBstrValue(L"");
+    Field(L"Vyber")->SetLValue(0);
+    Calc(CString());
+    FillEdit();
+    SetDatBuf();
+}
+
+// ---- Enter --------------------------------------------------------------------------
+
+void CPieceEntryDlg::OnEnter()
+{
+    if (m_bSearch) {
+        SetFocus(); // the number edit saves; its Calc runs the search
+        return;
+    }
+    if (m_bStockCopyNewKey && m_nListType == ltVydaj && !m_bPieceTaken)
+        return;
+
+    const BOOL atEnd = Eof();
+    SetFocus();
+    const BOOL saved = atEnd && m_stock.pending ? SaveWithStockTake() : SaveDS();
+    if (!saved)
+        return; // the piece and a pending stock take stay as they are
+    m_bPieceTaken = FALSE;
+    m_stock = StockTake();
+
+    NextDS();
+    CopyHistoryLine(IDC_HISTORY3, IDC_HISTORY2);
+    CopyHistoryLine(IDC_HISTORY2, IDC_HISTORY1);
+    ShowHistoryLine(IDC_HISTORY1);
+    if (Eof()) {
+        PrepareNewRecord();
+        ListTypeTail(TRUE);
+    } else {
+        Read();
+    }
+}
+
+BOOL CPieceEntryDlg::SaveWithStockTake()
+{
+    CVellDBTransaction transaction;
+    if (!transaction.IsActive()) {
+        SaveFailed();
+        return FALSE;
+    }
+    if (!SaveDS())
+        return FALSE; // refused by Test or not written: nothing changed
+    if (ApplyStockTake() && transaction.Commit())
+        return TRUE;
+    transaction.Rollback();
+    // The inserted copy is gone again: stand at the new record with the values kept.
+    ResetToList();
+    SaveFailed();
+    return FALSE;
+}
+
+BOOL CPieceEntryDlg::ApplyStockTake()
+{
+    const CString table = m_pDataset->m_strTable;
+    const CString where = CString::Formatted(L"ID_File = %ld AND ID = %ld AND Cislo = %ld AND Vyber = 0",
+                                             m_stock.idFile, m_stock.id, m_stock.cislo);
+    if (!HasRow(L"SELECT ID FROM " + table + L" WHERE " + where))
+        return FALSE; // taken meanwhile
+    const CString one = L"rowid = (SELECT rowid FROM " + table + L" WHERE " + where + L" LIMIT 1)";
+    if (m_bStockCopyNewKey && m_stock.idFile == 0)
+        return Run(L"DELETE FROM " + table + L" WHERE " + one);
+    return Run(L"UPDATE " + table + L" SET Vyber = 1 WHERE " + one);
+}
+
+// ---- stock issue and lookup ---------------------------------------------------------
+
+void CPieceEntryDlg::StockIssue(long nCislo)
+{
+    long newId = 0;
+    if (m_bStockCopyNewKey && PrevDS()) {
+        newId = m_pDataset->Load(L"ID").lVal + 1;
+        NextDS();
+    }
+    Reset(CString::Formatted(L"Cislo = %ld AND Vyber = 0", nCislo));
+    if (Eof()) {
+        PlaySoundW(L"\\Windows\\exclam.wav", nullptr, SND_ASYNC);
+    } else {
+        m_pDataset->Read();
+        m_stock.pending = TRUE;
+        m_stock.idFile = Field(L"ID_File")->GetLValue();
+        m_stock.id = Field(L"ID")->GetLValue();
+        m_stock.cislo = Field(L"Cislo")->GetLValue();
+        // The stock row changes only when the copy is saved (SaveWithStockTake).
+        Field(L"Vyber")->SetLValue(1);
+        if (m_bStockCopyNewKey)
+            Field(L"ID")->SetLValue(newId);
+        Field(L"ID_File")->SetLValue(CurrentFileId);
+        ShowMeasureFields(TRUE);
+        FillEdit();
+        m_bPieceTaken = TRUE;
+        PostMessage(WM_COMMAND, IDOK, 0);
+    }
+    ResetToList();
+    if (m_bStockCopyNewKey && m_pCisloEdit) {
+        m_pCisloEdit->SetFocus();
+        SetKeyboard(&keybZiff);
+    }
+}
+
+BOOL CPieceEntryDlg::LookupIssue(long nCislo)
+{
+    LookupResult r = theApp.Lookup().Lookup(nCislo, m_lookupKind);
+    switch (r.status) {
+    case LookupStatus::Found:
+        if (m_lookupKind == LookupKind::Logs || m_lookupKind == LookupKind::Poles) {
+            for (const LookupField& f : r.fields) {
+                CVellDBField* field = Field(f.column);
+                if (f.number)
+                    DatFile::SetFieldFromText(field, f.text);
+                else
+                    field->SetBstrValue(f.text);
+            }
+            ShowMeasureFields(TRUE);
+            FillEdit();
+            PostMessage(WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    case LookupStatus::NotFound:
+        if (m_pCisloEdit)
+            m_pCisloEdit->SetValue(0L);
+        return FALSE;
+    case LookupStatus::ConnectionError:
+    default:
+        return FALSE; // the number stays, nothing is saved
+    }
+}
+
+// ---- paging -------------------------------------------------------------------------
+
+void CPieceEntryDlg::OnUp()
+{
+    if (m_bSearch)
+        return;
+    if (Bof()) {
+        MessageBeep(kSimpleBeep);
+        return;
+    }
+    m_stock = StockTake();
+    m_bPieceTaken = FALSE;
+    CopyHistoryLine(IDC_HISTORY1, IDC_HISTORY2);
+    CopyHistoryLine(IDC_HISTORY2, IDC_HISTORY3);
+    PrevDS();
+    // The rows before the new current one: 1044 is rebuilt, 1042/1043 emptied when missing.
+    int back = 0;
+    while (back < 3 && PrevDS())
+        ++back;
+    if (back == 3) {
+        m_pDataset->Read();
+        ShowHistoryLine(IDC_HISTORY3);
+    } else {
+        SetDlgItemText(IDC_HISTORY3, L"");
+        if (back < 2)
+            SetDlgItemText(IDC_HISTORY2, L"");
+        if (back < 1)
+            SetDlgItemText(IDC_HISTORY1, L"");
+    }
+    for (int i = 0; i < back; ++i)
+        NextDS();
+    Read();
+    if (m_bCislaOnNumber) {
+        ShowMeasureFields(TRUE);
+        SetDatBuf();
+    }
+}
+
+void CPieceEntryDlg::OnDown()
+{
+    if (m_bSearch)
+        return;
+    if (Eof()) {
+        MessageBeep(kSimpleBeep);
+        return;
+    }
+    CopyHistoryLine(IDC_HISTORY3, IDC_HISTORY2);
+    CopyHistoryLine(IDC_HISTORY2, IDC_HISTORY1);
+    m_pDataset->Read(); // the stored piece, not unsaved edits
+    ShowHistoryLine(IDC_HISTORY1);
+    NextDS();
+    if (Eof()) {
+        PrepareNewRecord();
+        ListTypeTail(TRUE);
+    } else {
+        Read();
+        if (m_bCislaOnNumber) {
+            ShowMeasureFields(TRUE);
+            SetDatBuf();
+        }
+    }
+}
+
+void CPieceEntryDlg::FirstRecord()
+{
+    m_stock = StockTake();
+    m_bPieceTaken = FALSE;
+    ClearHistory();
+    FirstDS();
+    if (Eof())
+        PrepareNewRecord();
+    else
+        Read();
+    FillEdit();
+    SetFocus();
+    SetDatBuf();
+}
+
+void CPieceEntryDlg::LastRecord()
+{
+    m_stock = StockTake();
+    m_bPieceTaken = FALSE;
+    ResetToList();
+    RebuildHistory();
+    PrepareNewRecord();
+    FillEdit();
+    SetFocus();
+    SetDatBuf();
+    if (m_bCislaOnNumber)
+        ListTypeTail(TRUE);
+}
+
+// ---- delete -------------------------------------------------------------------------
+
+void CPieceEntryDlg::DeleteRow()
+{
+    if (Eof()) {
+        MessageBeep(kSimpleBeep);
+    } else if (m_bStockCopyNewKey && m_nListType == ltVydaj) {
+        // Back to the stock list.
+        m_pDataset->Read();
+        Field(L"ID_File")->SetLValue(0);
+        Field(L"Vyber")->SetLValue(0);
+        if (!m_pDataset->SaveDS())
+            SaveFailed();
+        Field(L"ID_File")->SetLValue(CurrentFileId);
+        InitDialog();
+    } else {
+        m_pDataset->Delete();
+        NextDS();
+        if (Eof())
+            PrepareNewRecord();
+        else
+            Read();
+    }
+    if (m_bCislaOnNumber) {
+        SetFocus();
+        SetDatBuf();
+    } else {
+        keybd_event(VK_TAB, 0, KEYEVENTF_SILENT, 0);
+    }
+}
+
+// ---- keys ---------------------------------------------------------------------------
+
+void CPieceEntryDlg::SearchKey() { MessageBeep(kSimpleBeep); }
+
+void CPieceEntryDlg::StartSearch()
+{
+    m_stock = StockTake();
+    m_bPieceTaken = FALSE;
+    if (m_pCisloEdit) {
+        m_pCisloEdit->SetValue(0L);
+        m_pCisloEdit->SetFocus();
+        // Every entry of the number runs the search, also of the number shown.
+        m_pCisloEdit->m_bAlwaysNotify = TRUE;
+    }
+    m_bSearch = TRUE;
+    ShowMeasureFields(FALSE);
+    SetKeyboard(&keybZiff);
+}
+
+void CPieceEntryDlg::ToggleQuickKeyboard()
+{
+    if (GetKeyboard() == &keybDrAkZiff) {
+        m_pDefKeyboard = m_pQuickKeyboard;
+        CWnd* focus = GetFocus();
+        SetFocus();
+        if (focus && focus != this)
+            focus->SetFocus();
+        else
+            SetKeyboard(m_pDefKeyboard);
+    } else {
+        m_pDefKeyboard = &keybDrAkZiff;
+        SetKeyboard(&keybDrAkZiff);
+    }
+}
+
+void CPieceEntryDlg::Scan()
+{
+    if (m_pCisloEdit)
+        m_pCisloEdit->SetFocus();
+    if (ScanTrigger)
+        ScanTrigger(1);
+}
+
+void CPieceEntryDlg::OnCancel()
+{
+    if (m_bSearch) {
+        Calc(CString()); // the search once more
+        InitDialog();
+        return;
+    }
+    const BOOL keepOnScreen = m_bStockCopyNewKey ? m_nListType == ltPrijem : TRUE;
+    if (GetKeyboard() != m_pDefKeyboard && keepOnScreen) {
+        SetFocus();
+        SetDatBuf();
+        return;
+    }
+    theApp.WmsClose();
+    CVellBaseDlg* menu = theApp.Screen(2); // the list menu
+    if (!menu)
+        menu = GetPrevDlg();
+    if (menu)
+        theApp.SwitchToDialog(menu, FALSE);
+}
+
+BOOL CPieceEntryDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (lParam == 0 && HIWORD(wParam) == 0) {
+        switch (id) {
+        case IDOK: OnEnter(); return TRUE;
+        case IDCANCEL: OnCancel(); return TRUE;
+        case VK_UP: OnUp(); return TRUE;
+        case VK_DOWN: OnDown(); return TRUE;
+        default: break;
+        }
+    }
+    switch (id) {
+    case IDC_ENTRY_FKT: SetKeyboard(&keybRiadok); return TRUE;
+    case IDC_ENTRY_DELETE: DeleteRow(); return TRUE;
+    case IDC_ENTRY_SEARCH: SearchKey(); return TRUE;
+    case IDC_ENTRY_FIRST: FirstRecord(); return TRUE;
+    case IDC_ENTRY_LAST: LastRecord(); return TRUE;
+    case IDC_ENTRY_ZIFF: ToggleQuickKeyboard(); return TRUE;
+    default: return CVellDBDialog::OnCommand(wParam, lParam);
+    }
+}
+
+HBRUSH CPieceEntryDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    if (pWnd && nCtlColor == CTLCOLOR_STATIC) {
+        const int id = pWnd->GetDlgCtrlID();
+        const bool own = std::strcmp(pWnd->GetRuntimeClass()->m_lpszClassName, "CWnd") != 0;
+        if (!own && id != IDC_ENTRY_TITLE && id != IDC_HISTORY1 && id != IDC_HISTORY2 && id != IDC_HISTORY3)
+            return TitleCtlColor(pDC);
+    }
+    return CVellDBDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+}
