@@ -1,6 +1,7 @@
 // The layer's window records, message queues, focus, activation, timers and pump.
 #include "WndInternal.h"
 #include "Gdi.h"
+#include "WindowClassIpc.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -691,16 +692,8 @@ void PostQuitMessage(int exitCode)
 
 UINT RegisterWindowMessage(LPCWSTR name)
 {
-    if (!name || !*name)
-        return 0;
-    // FNV-1a over the upper-cased UTF-16 name: the same number in every process.
-    uint32_t hash = 2166136261u;
-    for (const wchar_t* p = name; *p; ++p) {
-        uint32_t c = uint32_t(towupper(*p)) & 0xFFFF;
-        hash = (hash ^ (c & 0xFF)) * 16777619u;
-        hash = (hash ^ (c >> 8)) * 16777619u;
-    }
-    return 0xC000u + (hash % 0x4000u);
+    // The same number as other processes compute for the name (platform/ipc).
+    return platform::RegisteredMessageNumber(name);
 }
 
 // ---- focus, capture, activation --------------------------------------------------------

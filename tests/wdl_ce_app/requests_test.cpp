@@ -58,7 +58,17 @@ protected:
     {
         AppFixture::SetUp();
         ASSERT_TRUE(Start());
-        // The application owns (and at its end deletes) the stand-in screens.
+        // The stand-ins take the places of the real screens; the application owns (and
+        // at its end deletes) them.
+        for (int i : {3, 5}) {
+            if (CVellBaseDlg* real = theApp.m_screens[i]) {
+                real->DestroyWindow();
+                delete real;
+                theApp.m_screens[i] = nullptr;
+            }
+        }
+        theApp.m_pListSelectDlg = nullptr;
+        theApp.m_pVyrezyDlg = nullptr;
         entry = new StubScreen;
         lists = new StubScreen;
         ASSERT_TRUE(entry->Create());

@@ -2,6 +2,8 @@
 // hidden request window.
 #include "WdlApp.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "AppProfile.h"
@@ -205,6 +207,13 @@ const wchar_t* const kRelayWithout40C6[5] = {
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe S",
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe",
 };
+
+// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (start measurements).
+bool ExitAfterStart()
+{
+    const char* v = std::getenv("WDL_EXIT_AFTER_START");
+    return v && v[0] == '1';
+}
 
 DatFile::DatFileUi DatUi()
 {
@@ -537,11 +546,12 @@ BOOL CWdlApp::InitInstance()
                    &BackgroundProcess);
     if (m_scanEngineInit)
         m_scanEngineInit();
-    CreateProcessW(L"\\WDL_CE\\keyb.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &keyb);
-    if (keyb.hProcess)
+    // The pause lets the keyboard companion come up; without it there is nothing to wait for.
+    if (CreateProcessW(L"\\WDL_CE\\keyb.exe", nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &keyb)) {
         CloseHandle(keyb.hProcess);
+        platform::Sleep(200);
+    }
     m_bCompanions = true;
-    platform::Sleep(200);
 
     SetRegistryKey(L"VELLA");
     SetActiveDlg(nullptr);
@@ -605,7 +615,7 @@ BOOL CWdlApp::InitInstance()
     m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) { return OnOutsideRequest(r); });
 
     // Measurements of the start: end as soon as the main screen is up.
-    if (const char* exitAfter = std::getenv("WDL_EXIT_AFTER_START"); exitAfter && *exitAfter == '1')
+    if (ExitAfterStart())
         hidden->PostMessage(WM_CLOSE, 0, 0);
 
     return CVellMFCApp::InitInstance();
@@ -776,6 +786,13 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CLOSE && ExitAfterStart()) {
+        // The start measurement: the message loop has taken its first message.
+        std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::steady_clock::now().time_since_epoch())
+                                              .count()));
+        std::fflush(stdout);
+    }
     if (VellMessageId == 0 || message != VellMessageId)
         return DefWindowProcW(hWnd, message, wParam, lParam);
     theApp.HandleRequest(lParam);
