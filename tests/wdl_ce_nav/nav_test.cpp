@@ -274,6 +274,23 @@ TEST_F(Nav, NewListWhoseCopyFailsIsNotKept)
     EXPECT_EQ(RowCount(), 2);
 }
 
+TEST_F(Nav, NewListKeepsItsValuesWhenATransferRunsMeanwhile)
+{
+    Start();
+    AddList(1, "OZNACENY", "C", 1, false);
+    theApp.FillListSelection();
+    TapKey(L"Nový zoznam");
+    Type(L"NOVY");
+    // The export reads the marked list through the shared header dataset.
+    theApp.HandleRequest(VELLMSG_EXPORT);
+    EXPECT_EQ(Prenos(1), "2");
+    TapBar(5);
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(theApp.m_pListMenuDlg));
+    EXPECT_EQ(Query("SELECT ID_File, Riadok28, Typ, Prenos, Datum, Riadok1 FROM WDL_Hlavicka ORDER BY ID_File"),
+              (Rows{{"1", "OZNACENY", "C", "2", "01.02.2024", "Odberateľ 1"}, {"2", "NOVY", "", "0", "03.02.2024", ""}}));
+    EXPECT_EQ(CurrentFileId, 2);
+}
+
 TEST_F(Nav, DeletingAListTakesItsPiecesAndNoOtherList)
 {
     Start();

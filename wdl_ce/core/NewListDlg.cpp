@@ -159,6 +159,32 @@ void CNewListDlg::PrepareNewList()
                            int(t.wMinute))
             .Left(16));
     FillEdit();
+    m_prepared.clear();
+    for (int i = 0; i < theHlavicka.m_nFields; ++i)
+        m_prepared.push_back(theHlavicka.m_pFields[i].m_vValue);
+}
+
+void CNewListDlg::RestorePrepared()
+{
+    if (int(m_prepared.size()) == theHlavicka.m_nFields) {
+        for (int i = 0; i < theHlavicka.m_nFields; ++i) {
+            CVellDBField& f = theHlavicka.m_pFields[i];
+            if (f.m_pEdit != &m_editName && f.m_pEdit != &m_editType)
+                f.m_vValue = m_prepared[size_t(i)];
+        }
+    }
+    if (m_editName.m_hWnd)
+        m_editName.Save();
+    if (m_editType.m_hWnd)
+        m_editType.Save();
+    CVellDBField* id = theHlavicka.Field(L"ID_File");
+    theHlavicka.Reset(CString());
+    if (theHlavicka.MoveLastDS() && !theHlavicka.Eof()) {
+        const long last = long(theHlavicka.Load(L"ID_File").lVal);
+        if (id->GetLValue() <= last)
+            id->SetLValue(last + 1); // a list was added meanwhile
+        theHlavicka.MoveNextDS();
+    }
 }
 
 CVellDBEdit* CNewListDlg::Test()
@@ -179,6 +205,7 @@ BOOL CNewListDlg::SaveNewList()
     {
         // Header and copied pieces are kept together or not at all.
         CVellDBTransaction transaction;
+        RestorePrepared();
         if (!SaveDS()) {
             // Test refused it, or the write failed and was reported.
             transaction.Rollback();

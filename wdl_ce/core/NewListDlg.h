@@ -5,6 +5,8 @@
 #include "VellDBDialog.h"
 #include "VellDBEdit.h"
 
+#include <vector>
+
 // ID_File of the model list whose pieces the new list copies, -1 for none.
 extern int ModelCopyId;
 
@@ -31,8 +33,14 @@ public:
     // Enter: saves header (and copied pieces) in one transaction, then opens the list.
     // FALSE when nothing was saved (the screen stays).
     BOOL SaveNewList();
+    // Puts back what an outside request (transfer, import) may have changed in the
+    // shared header dataset since the showing: the prepared values, the typed ones,
+    // an id still free, and the position after the last row.
+    void RestorePrepared();
 
     CVellDBEdit* Test() override;
+    // The prepared column values (set at every showing).
+    std::vector<VARIANT> m_prepared;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
