@@ -5,6 +5,8 @@
 #include "LogVolume.h"
 #include "Sounds.h"
 
+#include <functional>
+
 namespace {
 
 const char* kLogCols = "SELECT ID, ID_File, Cislo, Drevina, Sortiment, Dlzka, Priemer, Pocet, Kubatura, Zrazka, "
@@ -76,4 +78,140 @@ TEST_F(EntryTest, ReceiptLogsAreComputedSavedAndListedInTheHistory)
     EXPECT_EQ(Text(scr->m_Drevina), CString(L"BK"));
     EXPECT_EQ(Item(IDC_HISTORY1), CString(L" 3.00  53 KK  0.63   1    "));
     EXPECT_EQ(Item(IDC_HISTORY3), CString(L" 4.00  30 KK  0.26   1    "));
+}
+
+TEST_F(EntryTest, TestRefusesInOrderAndFocusesTheEditNamed)
+{
+    AddList(1, " ", "Prijem");
+    Open(1);
+    struct Step {
+        std::function<void()> input;
+        const wchar_t* warning;
+        CWnd* focus;
+    };
+    const std::vector<Step> steps = {
+        {[] {}, L"Chýba drevina!", &scr->m_Drevina},
+        {[this] { TapEdit(scr->m_Priemer); Tap(L"JD"); }, L"Chýba priemer!", &scr->m_Priemer},
+        {[this] { TapAction(IDC_ENTRY_ZIFF); TapDigits(L"45"); }, L"Chýba dĺžka!", &scr->m_Dlzka},
+        // 29.5 m of fir has a 0,00 cell in its volume table.
+        {[this] { TapDigits(L"29.5"); }, L"Chyba!", &scr->m_Priemer},
+    };
+    for (const Step& s : steps) {
+        boxes.clear();
+        s.input();
+        TapAction(KEYACT_OK);
+        ASSERT_EQ(boxes, std::vector<CString>{CString(s.warning)});
+        EXPECT_EQ(CWnd::GetFocus(), s.focus) << CString(s.warning).ToUtf8();
+        EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"0"});
+    }
+    EXPECT_EQ(scr->m_Dlzka.m_pField->GetLValue(), 2950);
+
+    // A length the table has: saved.
+    boxes.clear();
+    TapEdit(scr->m_Dlzka);
+    TapDigits(L"4");
+    TapAction(KEYACT_OK);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Query(Db(), "SELECT Drevina, Dlzka, Priemer FROM WDL_Vyrezy"), Rows{"JD|400|45"});
+}
+
+TEST_F(EntryTest, NumberListsTestOnlyTheNumber)
+{
+    AddList(3, "C", "Cisla");
+    Open(3);
+    EXPECT_EQ(scr->m_nListType, ltVydajCisla);
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    EXPECT_EQ(scr->GetKeyboard(), &keybDrAkZiff);
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Chýba číslo!")});
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    // A number alone is enough.
+    TapDigits(L"77");
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(Query(Db(), "SELECT ID, ID_File, Cislo, Drevina, Priemer FROM WDL_Vyrezy"), Rows{"1|3|77||0"});
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+}
+
+TEST_F(EntryTest, PagingEditsAndDeletesSavedLogs)
+{
+    AddList(1, " ", "Prijem");
+    Open(1);
+    TapAction(IDC_ENTRY_ZIFF);
+    for (const wchar_t* m : {L"430", L"424", L"353"})
+        EnterLog(*this, L"SM", m);
+    ASSERT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"3"});
+
+    // Up twice: the second log, with the first in the history.
+    DeviceKey(VK_UP);
+    DeviceKey(VK_UP);
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"2"));
+    EXPECT_EQ(Item(IDC_HISTORY1), CString(L" 4.00  30 KK  0.26   1    "));
+    EXPECT_EQ(Item(IDC_HISTORY2), CString(L""));
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Priemer);
+    // Up at the first log beeps and stays.
+    DeviceKey(VK_UP);
+    platform::ClearSoundLog();
+    DeviceKey(VK_UP);
+    EXPECT_EQ(platform::SoundLog().size(), 1u);
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"1"));
+    DeviceKey(VK_DOWN);
+
+    // Edit the second log: 3 pieces; Enter saves it and shows the third.
+    TapEdit(scr->m_Pocet);
+    TapDigits(L"3");
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(Query(Db(), "SELECT ID, Pocet, Kubatura FROM WDL_Vyrezy ORDER BY ID"),
+              (Rows{"1|1|26", "2|3|51", "3|1|" + Query(Db(), "SELECT Kubatura FROM WDL_Vyrezy WHERE ID = 3")[0]}));
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"3"));
+
+    // Delete the third through the row functions: the new record follows.
+    TapAction(IDC_ENTRY_ZIFF); // back to the quick keys
+    Tap(L"Fkt");
+    EXPECT_EQ(scr->GetKeyboard(), &keybRiadok);
+    Tap(L"Vymazať riadok");
+    EXPECT_EQ(Query(Db(), "SELECT ID FROM WDL_Vyrezy ORDER BY ID"), (Rows{"1", "2"}));
+    // The new record follows the deleted log's number.
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"4"));
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Priemer);
+    // Deleting at the new record only beeps.
+    platform::ClearSoundLog();
+    scr->DeleteRow();
+    EXPECT_EQ(platform::SoundLog().size(), 1u);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"2"});
+}
+
+TEST_F(EntryTest, SearchShowsThePieceOrReturnsToTheNewRecord)
+{
+    AddList(1, " ", "Prijem");
+    Open(1);
+    TapAction(IDC_ENTRY_ZIFF);
+    for (const wchar_t* m : {L"430", L"424", L"353", L"440"})
+        EnterLog(*this, L"SM", m);
+
+    TapAction(IDC_ENTRY_ZIFF);
+    Tap(L"Fkt");
+    Tap(L"Vyhľadať riadok");
+    EXPECT_TRUE(scr->m_bSearch);
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    EXPECT_EQ(scr->GetKeyboard(), &keybZiff);
+    EXPECT_FALSE(scr->m_Priemer.IsWindowVisible());
+    TapDigits(L"3");
+    TapAction(KEYACT_OK);
+    EXPECT_FALSE(scr->m_bSearch);
+    EXPECT_TRUE(scr->m_Priemer.IsWindowVisible());
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"3"));
+    EXPECT_EQ(Text(scr->m_Priemer).Trim(), CString(L"53"));
+    EXPECT_EQ(Item(IDC_HISTORY1), CString(L" 4.00  24 KK  0.17   1    "));
+    EXPECT_EQ(Item(IDC_HISTORY2), CString(L" 4.00  30 KK  0.26   1    "));
+    EXPECT_EQ(Item(IDC_HISTORY3), CString(L""));
+
+    // A number no log has: a beep and back to the new record; nothing changed.
+    scr->StartSearch();
+    platform::ClearSoundLog();
+    TapDigits(L"9");
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(platform::SoundLog().size(), 1u);
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"5"));
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"4"});
 }

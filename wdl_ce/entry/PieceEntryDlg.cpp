@@ -139,11 +139,21 @@ void CPieceEntryDlg::InitDialog()
 
 void CPieceEntryDlg::ShowMeasureFields(BOOL bShow)
 {
+    m_bMeasureShown = bShow;
     for (CVellDBEdit* e : m_measureEdits)
         if (e->m_hWnd)
             e->ShowWindow(bShow ? SW_SHOW : SW_HIDE);
     const BOOL cislaOnNumber = m_nListType == ltVydajCisla && m_bCislaOnNumber;
     m_pStartEdit = bShow && !cislaOnNumber ? m_pMeasureStartEdit : m_pCisloEdit;
+}
+
+void CPieceEntryDlg::FieldEntered(CString strField)
+{
+    (void)strField;
+    if (!m_bMeasureShown)
+        for (CVellDBEdit* e : m_measureEdits)
+            if (e->m_hWnd)
+                e->ShowWindow(SW_HIDE);
 }
 
 void CPieceEntryDlg::ListTypeTail(BOOL bAfterSave)

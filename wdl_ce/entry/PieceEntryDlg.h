@@ -51,6 +51,8 @@ public:
     void OnOK() override { OnEnter(); }
     void OnCancel() override;
     void Scan() override;
+    // Keeps hidden measure fields hidden when a focused edit shows its page again.
+    void FieldEntered(CString strField) override;
     HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override;
 
     // ---- common operations ----
@@ -110,6 +112,7 @@ protected:
     // Logs: issue lists set keybDrAkZiff as the default keyboard at show.
     CVellKeyboard* m_pIssueKeyboard = nullptr;
     CString m_strTitle;
+    BOOL m_bMeasureShown = TRUE;
 
 private:
     struct StockTake {

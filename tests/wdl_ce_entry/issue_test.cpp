@@ -1,0 +1,135 @@
+// Issue lists on the log screen: pieces taken from stock by number, and looked up on
+// a lookup server on loopback.
+#include "EntryTestSupport.h"
+
+#include "AppProfile.h"
+#include "Keyboards.h"
+#include "LoopbackServer.h"
+#include "Sounds.h"
+
+namespace {
+const char* kRows = "SELECT ID, ID_File, Cislo, Drevina, Priemer, Kubatura, Vyber FROM WDL_Vyrezy ORDER BY ID_File, ID";
+
+bool PlayedExclamation()
+{
+    for (const auto& e : platform::SoundLog())
+        if (e.kind == platform::SoundEvent::Play && e.sound.Find(L"exclam") >= 0)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(EntryTest, StockPiecesAreIssuedByNumberAndAStockRowChangesOnlyWithItsSavedCopy)
+{
+    AddList(2, "V", "Vydaj");
+    AddList(5, " ", "Iny");
+    AddLog(0, 1, 501, "SM", 400, 30, 26);
+    AddLog(0, 2, 503, "SM", 400, 0, 0); // no diameter: its copy is refused
+    AddLog(5, 1, 502, "BK", 300, 53, 63);
+    Open(2);
+    EXPECT_EQ(scr->m_nListType, ltVydaj);
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    EXPECT_EQ(scr->GetKeyboard(), &keybZiff);
+    EXPECT_FALSE(scr->m_Priemer.IsWindowVisible());
+
+    // Enter before a piece was taken does nothing.
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy WHERE ID_File = 2"), Rows{"0"});
+
+    // A stock-list log: its copy gets key 0 (empty list) and Vyber 1; the stock row goes.
+    TapDigits(L"501");
+    TapAction(KEYACT_TAB);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Query(Db(), kRows), (Rows{"2|0|503|SM|0|0|0", "0|2|501|SM|30|26|1", "1|5|502|BK|53|63|0"}));
+    EXPECT_EQ(Item(IDC_HISTORY1), CString(L" 4.00  30 KK  0.26   1    "));
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+
+    // A log of another list stays there, marked; the copy gets the next key.
+    TapDigits(L"502");
+    TapAction(KEYACT_TAB);
+    EXPECT_EQ(Query(Db(), kRows),
+              (Rows{"2|0|503|SM|0|0|0", "0|2|501|SM|30|26|1", "1|2|502|BK|53|63|1", "1|5|502|BK|53|63|1"}));
+    // Taken numbers are gone from stock; an unknown number sounds and keeps the number.
+    for (const wchar_t* n : {L"502", L"999"}) {
+        platform::ClearSoundLog();
+        TapDigits(n);
+        TapAction(KEYACT_TAB);
+        EXPECT_TRUE(PlayedExclamation());
+        EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(n));
+        EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"4"});
+        scr->m_Cislo.SetValue(0L);
+        scr->m_Cislo.SetSel(0, -1);
+    }
+
+    // A stock log that Test refuses: nothing saved, the stock row untouched.
+    TapDigits(L"503");
+    TapAction(KEYACT_TAB);
+    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Chýba priemer!")});
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Priemer);
+    EXPECT_EQ(Query(Db(), kRows),
+              (Rows{"2|0|503|SM|0|0|0", "0|2|501|SM|30|26|1", "1|2|502|BK|53|63|1", "1|5|502|BK|53|63|1"}));
+    // Completed and saved: now the stock row goes with it.
+    TapDigits(L"30");
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(Query(Db(), kRows), (Rows{"0|2|501|SM|30|26|1", "1|2|502|BK|53|63|1", "2|2|503|SM|30|26|1",
+                                        "1|5|502|BK|53|63|1"}));
+
+    // Deleting a taken log returns it to the stock list.
+    DeviceKey(VK_UP);
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"503"));
+    TapAction(IDC_ENTRY_ZIFF);
+    Tap(L"Fkt");
+    Tap(L"Vymazať riadok");
+    EXPECT_EQ(Query(Db(), kRows), (Rows{"2|0|503|SM|30|26|0", "0|2|501|SM|30|26|1", "1|2|502|BK|53|63|1",
+                                        "1|5|502|BK|53|63|1"}));
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+}
+
+TEST_F(EntryTest, LookupServerRepliesAreSavedRefusedOrKeepTheNumber)
+{
+    AddList(4, "W", "WiFi");
+    platform::Profile::WriteProfileString(L"Internet", L"IP", L"127.0.0.1");
+    Open(4);
+    EXPECT_EQ(scr->m_nListType, ltVydajWiFi);
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+
+    // Found: the reply's fields, the volume computed again, saved at once.
+    const std::string reply = std::string("000123") + "SM" + "Vy" + "  1" + "1  " + " " + "3 " + " 4.00" + " 30" +
+                              " 0.26" + "KK" + " 0" + "  1" + "Poznamka z servera\r\n";
+    {
+        LoopbackServer server(ServerScript{{reply}});
+        ASSERT_TRUE(server.ok());
+        theApp.Lookup().SetPort(server.port());
+        TapDigits(L"123");
+        TapAction(KEYACT_TAB);
+        EXPECT_EQ(server.Request(), "123");
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Query(Db(), "SELECT ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Dlzka, Priemer, Kubatura, "
+                          "Zrazka, Odkor, Pocet, Poznamka, Vyber FROM WDL_Vyrezy"),
+              Rows{"1|4|123|SM|Vy|1|1  |400|30|26|6519|KK|1|Poznamka z servera|0"});
+    EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+    EXPECT_FALSE(scr->m_Priemer.IsWindowVisible());
+
+    // Not known to the server: the warning, the number cleared, nothing saved.
+    {
+        LoopbackServer server(ServerScript{{"0124 ??\r\n"}});
+        theApp.Lookup().SetPort(server.port());
+        TapDigits(L"124");
+        TapAction(KEYACT_TAB);
+    }
+    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Číslo neexistuje!")});
+    EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"1"});
+
+    // No server: a connection error keeps the number; nothing saved.
+    boxes.clear();
+    theApp.Lookup().SetPort(UnusedPort());
+    scr->m_Cislo.SetSel(0, -1);
+    TapDigits(L"125");
+    TapAction(KEYACT_TAB);
+    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Cannot connect to socket")});
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"125"));
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"1"});
+}
