@@ -77,6 +77,8 @@ QTreeWidget* MakeTree(HWND h, QWidget* parent)
     t->header()->setStretchLastSection(false);
     t->header()->setSectionsMovable(false);
     t->header()->setVisible(!(h->style & LVS_NOCOLUMNHEADER));
+    // A tap on a column header notifies the parent (LVN_COLUMNCLICK).
+    t->header()->setSectionsClickable(!(h->style & LVS_NOSORTHEADER));
     t->setSelectionMode((h->style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                    : QAbstractItemView::ExtendedSelection);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
