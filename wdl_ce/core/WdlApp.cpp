@@ -15,6 +15,7 @@
 #include "Registry.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
 // Each screen is constructed once its class exists (see WdlApp.h).
@@ -246,6 +247,8 @@ CWdlApp::CWdlApp() : CVellADOCEApp(L"\\WDL_CE\\WDL_CE.cdb")
         [](const CString& text) { theApp.ShowWarning(text); },
         [](bool wait) { SetCursor(wait ? LoadCursorW(nullptr, IDC_WAIT) : nullptr); },
     });
+    // A record that cannot be written is reported in the program's own warning box.
+    SetDBWarningHandler([](const CString& line1, const CString& line2) { theApp.ShowWarning(line1, line2); });
 }
 
 CWdlApp::~CWdlApp() = default;
