@@ -499,8 +499,10 @@ void CPieceEntryDlg::ToggleQuickKeyboard()
 
 void CPieceEntryDlg::Scan()
 {
-    if (m_pCisloEdit)
+    if (m_pCisloEdit) {
         m_pCisloEdit->SetFocus();
+        m_pCisloEdit->SetSel(0, -1); // the label replaces what the field shows
+    }
     if (ScanTrigger)
         ScanTrigger(1);
 }
