@@ -163,6 +163,27 @@ void EntryDriver::TapAction(int action)
     ADD_FAILURE() << "no bar key " << action;
 }
 
+void EntryDriver::TapEntry(const wchar_t* text)
+{
+    CVellKeyboard* kb = scr->GetKeyboard();
+    ASSERT_NE(kb, nullptr);
+    for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k) {
+        LPCTSTR shown = k->m_nTableIndex >= 0 ? kb->TableText(*k) : nullptr;
+        if (shown && CString(shown) == text) {
+            TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << CString(text).ToUtf8();
+}
+
+void EntryDriver::Screenshot(const std::string& name)
+{
+    platform::PumpMessages();
+    auto* w = static_cast<QWidget*>(platform::WidgetOf(scr->m_hWnd));
+    w->grab().save(QString::fromStdString(ArtifactDir() + "/" + name + ".png"));
+}
+
 void EntryDriver::TapDigits(const wchar_t* digits)
 {
     for (const wchar_t* c = digits; *c; ++c) {

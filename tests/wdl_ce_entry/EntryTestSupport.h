@@ -37,6 +37,10 @@ public:
     // Taps the key with this label (or, for bar keys, this action) on the keyboard shown.
     void Tap(const wchar_t* label);
     void TapAction(int action);
+    // Taps the key of a pick list that shows this entry text on the current page.
+    void TapEntry(const wchar_t* text);
+    // Saves a picture of the screen as an artefact.
+    void Screenshot(const std::string& name);
     void TapDigits(const wchar_t* digits);
     void TapEdit(CWnd& edit);
     void DeviceKey(UINT vk);

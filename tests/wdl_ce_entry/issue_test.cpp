@@ -62,6 +62,15 @@ TEST_F(EntryTest, StockPiecesAreIssuedByNumberAndAStockRowChangesOnlyWithItsSave
         scr->m_Cislo.SetSel(0, -1);
     }
 
+    // A number entered to search the list is never taken from stock.
+    platform::ClickDlgButton(scr->m_hWnd, IDC_ENTRY_SEARCH);
+    EXPECT_TRUE(scr->m_bSearch);
+    TapDigits(L"503");
+    TapAction(KEYACT_OK);
+    EXPECT_FALSE(scr->m_bSearch);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy WHERE Cislo = 503"), Rows{"1"});
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+
     // A stock log that Test refuses: nothing saved, the stock row untouched.
     TapDigits(L"503");
     TapAction(KEYACT_TAB);

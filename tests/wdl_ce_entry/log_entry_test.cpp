@@ -55,6 +55,7 @@ TEST_F(EntryTest, ReceiptLogsAreComputedSavedAndListedInTheHistory)
     EXPECT_EQ(Text(scr->m_Priemer).Trim(), CString(L""));
     EXPECT_EQ(CWnd::GetFocus(), &scr->m_Priemer);
     EXPECT_EQ(Item(IDC_HISTORY1), CString(L" 4.00  30 KK  0.26   1    "));
+    Screenshot("vyrezy_prijem");
 
     // Three logs of 24 cm: the fixed correction times the count.
     TapDigits(L"424");
@@ -165,6 +166,15 @@ TEST_F(EntryTest, PagingEditsAndDeletesSavedLogs)
               (Rows{"1|1|26", "2|3|51", "3|1|" + Query(Db(), "SELECT Kubatura FROM WDL_Vyrezy WHERE ID = 3")[0]}));
     EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"3"));
 
+    // First and last piece from the row functions.
+    platform::ClickDlgButton(scr->m_hWnd, IDC_ENTRY_FIRST);
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"1"));
+    EXPECT_EQ(Item(IDC_HISTORY1), CString(L""));
+    platform::ClickDlgButton(scr->m_hWnd, IDC_ENTRY_LAST);
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"4"));
+    EXPECT_EQ(Item(IDC_HISTORY2), CString(L" 4.00  24 KK  0.51   3    "));
+    DeviceKey(VK_UP);
+
     // Delete the third through the row functions: the new record follows.
     TapAction(IDC_ENTRY_ZIFF); // back to the quick keys
     Tap(L"Fkt");
@@ -214,4 +224,39 @@ TEST_F(EntryTest, SearchShowsThePieceOrReturnsToTheNewRecord)
     EXPECT_EQ(platform::SoundLog().size(), 1u);
     EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"5"));
     EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"4"});
+}
+
+TEST_F(EntryTest, KindKeysSetTheClassAndTheArrowJumpsToTheCount)
+{
+    AddList(1, " ", "Prijem");
+    Open(1);
+    Tap(L"SM");
+    // "HS" shows the kinds; "Netriedené" (n) sets the class "--".
+    Tap(L"HS");
+    EXPECT_EQ(scr->GetKeyboard(), &keybDruh);
+    TapEntry(L"Netriedené");
+    EXPECT_EQ(Text(scr->m_Druh), CString(L"n"));
+    EXPECT_EQ(Text(scr->m_HrSt), CString(L"--"));
+    // The right arrow in the diameter edit goes to the count, past the computed fields.
+    TapEdit(scr->m_Priemer);
+    DeviceKey(VK_RIGHT);
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Pocet);
+    TapEdit(scr->m_Priemer);
+    TapAction(IDC_ENTRY_ZIFF);
+    TapDigits(L"430");
+    TapAction(KEYACT_OK);
+    // A diameter does not class an unsorted log; the next log keeps "--".
+    EXPECT_EQ(Query(Db(), "SELECT Druh, HrSt, Kubatura FROM WDL_Vyrezy"), Rows{"n|--|26"});
+    EXPECT_EQ(Text(scr->m_HrSt), CString(L"--"));
+
+    // The back key with another keyboard shown only returns to the default keyboard.
+    Tap(L"Ak");
+    TapEdit(scr->m_Akost);
+    EXPECT_EQ(scr->GetKeyboard(), &keybAkost);
+    Back();
+    EXPECT_EQ(theApp.GetActiveDlg(), scr);
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Priemer);
+    EXPECT_EQ(scr->GetKeyboard(), scr->m_pDefKeyboard);
+    Back();
+    EXPECT_NE(theApp.GetActiveDlg(), scr);
 }
