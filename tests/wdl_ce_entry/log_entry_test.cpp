@@ -253,6 +253,8 @@ TEST_F(EntryTest, KindKeysSetTheClassAndTheArrowJumpsToTheCount)
     Tap(L"Ak");
     TapEdit(scr->m_Akost);
     EXPECT_EQ(scr->GetKeyboard(), &keybAkost);
+    TapAction(IDC_ENTRY_ZIFF); // from the qualities to the letters
+    EXPECT_EQ(scr->GetKeyboard(), &keybAlpha);
     Back();
     EXPECT_EQ(theApp.GetActiveDlg(), scr);
     EXPECT_EQ(CWnd::GetFocus(), &scr->m_Priemer);
