@@ -454,7 +454,7 @@ void CPieceEntryDlg::DeleteRow()
         else
             Read();
     }
-    if (m_bCislaOnNumber) {
+    if (m_bDeleteFocusesStart) {
         SetFocus();
         SetDatBuf();
     } else {

@@ -104,11 +104,16 @@ protected:
     CVellKeyboard* m_pQuickKeyboard = nullptr; // the kind's quick keys
     std::vector<CVellDBEdit*> m_measureEdits;
     LookupKind m_lookupKind = LookupKind::Logs;
-    // Logs and stacked wood: Enter on ltVydaj only after a take; the stock-list row is
-    // deleted, the copy gets the list's next key; delete returns a piece to stock.
+    // Logs and stacked wood (TRUE): Enter on ltVydaj only after a take; a taken stock-list
+    // row is deleted and its copy gets the list's next key; delete returns a piece to
+    // stock; the back key keeps the screen for another keyboard only on receipts.
+    // Poles and sawn timber (FALSE): the taken row is marked, the copy keeps its key.
     BOOL m_bStockCopyNewKey = TRUE;
-    // Logs and sawn timber: ltVydajCisla starts on Cislo; paging shows the measure fields.
+    // Logs and sawn timber: ltVydajCisla starts on Cislo; paging shows the measure fields
+    // and focuses the start edit; Last applies the list type.
     BOOL m_bCislaOnNumber = TRUE;
+    // Logs: after a delete the start edit is focused; the others move on with a TAB.
+    BOOL m_bDeleteFocusesStart = FALSE;
     // Logs: issue lists set keybDrAkZiff as the default keyboard at show.
     CVellKeyboard* m_pIssueKeyboard = nullptr;
     CString m_strTitle;

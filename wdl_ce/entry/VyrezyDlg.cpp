@@ -129,6 +129,7 @@ CVyrezyDlg::CVyrezyDlg()
     m_lookupKind = LookupKind::Logs;
     m_bStockCopyNewKey = TRUE;
     m_bCislaOnNumber = TRUE;
+    m_bDeleteFocusesStart = TRUE;
     m_measureEdits = {&m_Drevina, &m_Sortiment, &m_CisSort, &m_Akost, &m_Druh, &m_HrSt,
                       &m_Dlzka,   &m_Priemer,   &m_Odkor,   &m_Kubatura, &m_Pocet, &m_Cast};
 }
