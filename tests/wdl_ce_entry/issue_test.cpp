@@ -142,3 +142,26 @@ TEST_F(EntryTest, LookupServerRepliesAreSavedRefusedOrKeepTheNumber)
     EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"125"));
     EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"1"});
 }
+
+TEST_F(EntryTest, ACopyIsNotKeptWhenItsStockRowIsGone)
+{
+    AddList(2, "V", "Vydaj");
+    AddLog(0, 1, 503, "SM", 400, 0, 0);
+    Open(2);
+    TapDigits(L"503");
+    TapAction(KEYACT_TAB);
+    ASSERT_EQ(boxes, std::vector<CString>{CString(L"Chýba priemer!")});
+    // Meanwhile the stock row is gone (another list took it).
+    ASSERT_TRUE(Exec(Db(), "DELETE FROM WDL_Vyrezy WHERE ID_File = 0"));
+    boxes.clear();
+    TapDigits(L"30");
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(boxes, (std::vector<CString>{CString(L"Záznam sa nepodarilo"), CString(L"uložiť!")}));
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"0"});
+    // The screen still stands at the new record, on the number; a later piece is saved.
+    EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+    AddLog(0, 2, 504, "SM", 400, 30, 26);
+    TapDigits(L"504");
+    TapAction(KEYACT_TAB);
+    EXPECT_EQ(Query(Db(), kRows), Rows{"0|2|504|SM|30|26|1"});
+}

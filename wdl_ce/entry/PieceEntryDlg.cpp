@@ -257,9 +257,14 @@ BOOL CPieceEntryDlg::SaveWithStockTake()
     if (ApplyStockTake() && transaction.Commit())
         return TRUE;
     transaction.Rollback();
-    // The inserted copy is gone again: stand at the new record with the values kept.
+    // The inserted copy is gone again: stand at the new record with the values kept,
+    // ready for another number.
     ResetToList();
     SaveFailed();
+    if (m_pCisloEdit) {
+        m_pCisloEdit->SetFocus();
+        m_pCisloEdit->SetSel(0, -1);
+    }
     return FALSE;
 }
 
