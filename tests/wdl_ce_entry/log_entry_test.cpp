@@ -132,6 +132,10 @@ TEST_F(EntryTest, NumberListsTestOnlyTheNumber)
     EXPECT_EQ(Query(Db(), "SELECT ID, ID_File, Cislo, Drevina, Priemer FROM WDL_Vyrezy"), Rows{"1|3|77||0"});
     EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
     EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+    // The device's Enter key saves once.
+    TapDigits(L"78");
+    DeviceKey(VK_RETURN);
+    EXPECT_EQ(Query(Db(), "SELECT ID, Cislo FROM WDL_Vyrezy ORDER BY ID"), (Rows{"1|77", "2|78"}));
 }
 
 TEST_F(EntryTest, PagingEditsAndDeletesSavedLogs)
