@@ -6,13 +6,16 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <vector>
 
 using namespace platform::ui;
 
@@ -45,9 +48,106 @@ int CopyText(const QString& text, LPWSTR buf, int max)
 
 // ---- list view ------------------------------------------------------------------------
 
-QTreeWidget* Tree(HWND h) { return qobject_cast<QTreeWidget*>(h->widget.data()); }
+// The report view keeps the widest cell of each column as cells change, so that sizing a
+// column to its contents does not measure every row again; text widths are measured
+// once per text and font.
+class ListTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
 
-int TextWidth(QWidget* w, const QString& s) { return QFontMetrics(w->font()).horizontalAdvance(s) + 12; }
+    int Width(const QString& s)
+    {
+        auto it = m_widths.constFind(s);
+        if (it != m_widths.constEnd())
+            return *it;
+        if (m_widths.size() >= 4096)
+            m_widths.clear();
+        int w = QFontMetrics(font()).horizontalAdvance(s) + 12;
+        m_widths.insert(s, w);
+        return w;
+    }
+
+    // The widest cell of a column; 0 without rows.
+    int ContentWidth(int col)
+    {
+        Fit();
+        if (col < 0 || col >= int(m_max.size()))
+            return 0;
+        if (m_dirty[size_t(col)]) {
+            int w = 0;
+            for (int i = 0; i < topLevelItemCount(); ++i)
+                w = std::max(w, Width(topLevelItem(i)->text(col)));
+            m_max[size_t(col)] = w;
+            m_dirty[size_t(col)] = false;
+        }
+        return m_max[size_t(col)];
+    }
+
+    // A cell's text is about to change from before to after.
+    void CellChanging(int col, const QString& before, const QString& after)
+    {
+        Fit();
+        if (col < 0 || col >= int(m_max.size()) || m_dirty[size_t(col)])
+            return;
+        int now = Width(after);
+        if (now >= m_max[size_t(col)])
+            m_max[size_t(col)] = now;
+        else if (Width(before) >= m_max[size_t(col)])
+            m_dirty[size_t(col)] = true;
+    }
+
+    void RowAdded(QTreeWidgetItem* item)
+    {
+        Fit();
+        for (size_t c = 0; c < m_max.size(); ++c)
+            if (!m_dirty[c])
+                m_max[c] = std::max(m_max[c], Width(item->text(int(c))));
+    }
+
+    void RowRemoving(QTreeWidgetItem* item)
+    {
+        Fit();
+        for (size_t c = 0; c < m_max.size(); ++c)
+            if (!m_dirty[c] && Width(item->text(int(c))) >= m_max[c])
+                m_dirty[c] = true;
+    }
+
+    void Cleared()
+    {
+        m_max.assign(size_t(std::max(0, columnCount())), 0);
+        m_dirty.assign(m_max.size(), false);
+    }
+
+    // Columns inserted or removed, or the font changed.
+    void AllChanged()
+    {
+        m_max.assign(size_t(std::max(0, columnCount())), 0);
+        m_dirty.assign(m_max.size(), true);
+    }
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange) {
+            m_widths.clear();
+            AllChanged();
+        }
+        QTreeWidget::changeEvent(e);
+    }
+
+private:
+    void Fit()
+    {
+        if (int(m_max.size()) != columnCount())
+            AllChanged();
+    }
+
+    QHash<QString, int> m_widths;
+    std::vector<int> m_max;
+    std::vector<char> m_dirty;
+};
+
+ListTree* Tree(HWND h) { return dynamic_cast<ListTree*>(h->widget.data()); }
 
 void PostListNotify(HWND h, UINT code, int item, int sub)
 {
@@ -69,7 +169,7 @@ void PostListNotify(HWND h, UINT code, int item, int sub)
 
 QTreeWidget* MakeTree(HWND h, QWidget* parent)
 {
-    auto* t = new QTreeWidget(parent);
+    auto* t = new ListTree(parent);
     t->setRootIsDecorated(false);
     t->setUniformRowHeights(true);
     t->setColumnCount(0);
@@ -99,13 +199,11 @@ QTreeWidget* MakeTree(HWND h, QWidget* parent)
     return t;
 }
 
-void AutosizeColumn(HWND h, QTreeWidget* t, int col, bool useHeader)
+void AutosizeColumn(HWND h, ListTree* t, int col, bool useHeader)
 {
-    int w = 0;
-    for (int i = 0; i < t->topLevelItemCount(); ++i)
-        w = std::max(w, TextWidth(t, t->topLevelItem(i)->text(col)));
+    int w = t->ContentWidth(col);
     if (useHeader) {
-        w = std::max(w, TextWidth(t, t->headerItem()->text(col)));
+        w = std::max(w, t->Width(t->headerItem()->text(col)));
         if (col == t->columnCount() - 1) {
             // The last column fills the rest of the control.
             int used = 0;
@@ -156,7 +254,7 @@ UINT GetItemState(QTreeWidget* t, int item, UINT mask)
 
 LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    QTreeWidget* t = Tree(h);
+    ListTree* t = Tree(h);
     if (!t)
         return GenericProc(h, msg, w, l);
     switch (msg) {
@@ -185,6 +283,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         t->setHeaderLabels(labels);
         for (int i = 0; i <= n; ++i)
             t->header()->resizeSection(i, std::max(0, widths[size_t(i)]));
+        t->AllChanged();
         int fmt = (c && (c->mask & LVCF_FMT)) ? c->fmt & 3 : LVCFMT_LEFT;
         t->headerItem()->setTextAlignment(at, fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
         t->setProperty(("fmt" + std::to_string(at)).c_str(), fmt);
@@ -211,6 +310,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         t->setHeaderLabels(labels);
         for (int i = 0; i < n - 1; ++i)
             t->header()->resizeSection(i, widths[size_t(i)]);
+        t->AllChanged();
         return TRUE;
     }
     case LVM_GETCOLUMNWIDTH:
@@ -267,6 +367,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             const QSignalBlocker block(t);
             t->insertTopLevelItem(at, item);
         }
+        t->RowAdded(item);
         if (it->mask & LVIF_STATE)
             SetItemState(t, at, it->state, it->stateMask);
         return at;
@@ -276,12 +377,14 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         if (i < 0 || i >= t->topLevelItemCount())
             return FALSE;
         const QSignalBlocker block(t);
+        t->RowRemoving(t->topLevelItem(i));
         delete t->takeTopLevelItem(i);
         return TRUE;
     }
     case LVM_DELETEALLITEMS: {
         const QSignalBlocker block(t);
         t->clear();
+        t->Cleared();
         return TRUE;
     }
     case LVM_GETITEMW:
@@ -302,8 +405,11 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
                 it->state = GetItemState(t, it->iItem, it->stateMask);
             return TRUE;
         }
-        if (it->mask & LVIF_TEXT)
-            item->setText(it->iSubItem, Q(it->pszText));
+        if (it->mask & LVIF_TEXT) {
+            QString text = Q(it->pszText);
+            t->CellChanging(it->iSubItem, item->text(it->iSubItem), text);
+            item->setText(it->iSubItem, text);
+        }
         if (it->mask & LVIF_PARAM)
             item->setData(0, kParamRole, qlonglong(it->lParam));
         if (it->mask & LVIF_IMAGE)
@@ -324,7 +430,10 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         int i = int(w);
         if (!it || i < 0 || i >= t->topLevelItemCount() || it->iSubItem < 0 || it->iSubItem >= t->columnCount())
             return FALSE;
-        t->topLevelItem(i)->setText(it->iSubItem, Q(it->pszText));
+        QTreeWidgetItem* item = t->topLevelItem(i);
+        QString text = Q(it->pszText);
+        t->CellChanging(it->iSubItem, item->text(it->iSubItem), text);
+        item->setText(it->iSubItem, text);
         return TRUE;
     }
     case LVM_SETITEMSTATE: {
@@ -342,6 +451,19 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case LVM_GETNEXTITEM: {
         int start = int(intptr_t(w));
         UINT flags = UINT(l) & 0xFF;
+        if (flags && !(flags & ~UINT(LVNI_SELECTED | LVNI_FOCUSED))) {
+            // Looked up from the selection and the current item, not row by row.
+            const QModelIndex current = t->currentIndex();
+            const int focused = current.isValid() && !current.parent().isValid() ? current.row() : -1;
+            if (!(flags & LVNI_SELECTED))
+                return focused > start ? focused : -1;
+            int next = -1;
+            for (const QModelIndex& i : t->selectionModel()->selectedIndexes())
+                if (i.column() == 0 && !i.parent().isValid() && i.row() > start && (next < 0 || i.row() < next) &&
+                    (!(flags & LVNI_FOCUSED) || i.row() == focused))
+                    next = i.row();
+            return next;
+        }
         for (int i = start + 1; i < t->topLevelItemCount(); ++i) {
             UINT s = GetItemState(t, i, LVIS_SELECTED | LVIS_FOCUSED);
             if (flags == LVNI_ALL || (s & flags) == flags)

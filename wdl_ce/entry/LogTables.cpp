@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "Format.h"
 
@@ -38,10 +39,30 @@ std::string Trim(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+// Split and Trim over views into the row's text, for the large tables.
+void SplitViews(std::string_view text, std::vector<std::string_view>& out) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        size_t pos = text.find(';', start);
+        out.push_back(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+        if (pos == std::string_view::npos) break;
+        start = pos + 1;
+    }
+    if (out.size() > 1 && out.back().find_first_not_of(" \t") == std::string_view::npos) out.pop_back();
+}
+
+std::string_view TrimView(std::string_view s) {
+    size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return s.substr(a, b - a);
+}
+
 bool IsBlankRow(const std::string& s) { return s.find_first_not_of(" \t;") == std::string::npos; }
 
 // Digits with at most one decimal separator ("," or "."), no sign.
-bool IsNumber(const std::string& s, bool allowFraction) {
+bool IsNumber(std::string_view s, bool allowFraction) {
     bool digit = false, sep = false;
     for (char c : s) {
         if (c >= '0' && c <= '9') digit = true;
@@ -53,11 +74,33 @@ bool IsNumber(const std::string& s, bool allowFraction) {
 
 // A decimal field as the lookup reads it: single-precision value times 100 in single
 // precision, rounded half up.
-long Hundredths(const std::string& s) {
-    std::string t = s;
-    for (char& c : t)
-        if (c == ',') c = '.';
-    float v = static_cast<float>(platform::ParseDouble(std::string_view(t)));
+long Hundredths(std::string_view s) {
+    // Up to 15 digits the decimal is an exact integer over an exact power of ten, and
+    // their one division rounds as a full parse does.
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    unsigned long long m = 0;
+    int digits = 0, decimals = 0;
+    bool sep = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            m = m * 10 + unsigned(c - '0');
+            ++digits;
+            decimals += sep;
+        } else {
+            sep = true;
+        }
+    }
+    double d;
+    if (digits <= 15) {
+        d = static_cast<double>(m) / kPow10[decimals];
+    } else {
+        std::string t(s);
+        for (char& c : t)
+            if (c == ',') c = '.';
+        d = platform::ParseDouble(std::string_view(t));
+    }
+    float v = static_cast<float>(d);
     float scaled = v * 100.0f;
     return static_cast<long>(static_cast<double>(scaled) + 0.5);
 }
@@ -131,11 +174,13 @@ bool LoadVolume(const std::string& dir, const wchar_t* name, int rowLimit, Volum
     if (static_cast<int>(lines.size()) > rowLimit)
         return r.Fail(lines[rowLimit].number,
                       CString::Formatted(L"viac ako %d riadkov dĺžok", rowLimit - 1));
+    t.rows.reserve(lines.size() - 1);
+    std::vector<std::string_view> f;
     for (size_t i = 1; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        std::vector<std::string> f = Split(line.text);
-        std::string len = Trim(f[0]);
-        if (!IsNumber(len, true)) return r.Fail(line.number, L"chybná dĺžka " + Quoted(len));
+        SplitViews(line.text, f);
+        std::string_view len = TrimView(f[0]);
+        if (!IsNumber(len, true)) return r.Fail(line.number, L"chybná dĺžka " + Quoted(std::string(len)));
         VolumeTable::Row row;
         row.key = Hundredths(len);
         if (!t.rows.empty() && row.key <= t.rows.back().key)
@@ -144,10 +189,11 @@ bool LoadVolume(const std::string& dir, const wchar_t* name, int rowLimit, Volum
             return r.Fail(line.number, CString::Formatted(L"%d hodnôt, očakáva sa %d",
                                                           static_cast<int>(f.size() - 1),
                                                           static_cast<int>(t.diameters.size())));
+        row.cells.reserve(f.size() - 1);
         for (size_t k = 1; k < f.size(); ++k) {
-            std::string v = Trim(f[k]);
+            std::string_view v = TrimView(f[k]);
             if (!IsNumber(v, true) || v.size() > 12)
-                return r.Fail(line.number, L"chybné číslo " + Quoted(v));
+                return r.Fail(line.number, L"chybné číslo " + Quoted(std::string(v)));
             row.cells.push_back(Hundredths(v));
         }
         t.rows.push_back(std::move(row));
