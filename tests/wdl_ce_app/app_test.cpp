@@ -98,6 +98,8 @@ TEST_F(AppStart, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
         insert(1, "ABC", 1, "V");
         insert(2, " OLD", 2, " ");
         insert(3, "", 9, "C");
+        insert(4, "DEFGHIJK", 1, "W");
+        insert(5, "Z", 0, " ");
         sqlite3_close(db);
     }
 
@@ -106,7 +108,7 @@ TEST_F(AppStart, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
     EXPECT_EQ(Columns(Db(), "WDL_Hlavicka").size(), 48u);
     EXPECT_TRUE(Query(Db(), "SELECT name FROM sqlite_master WHERE name='temp'").empty());
     auto rows = Query(Db(), "SELECT * FROM WDL_Hlavicka ORDER BY ID_File");
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 5u);
     const std::string ids[3] = {"1", "2", "3"}, prenos[3] = {"1", "2", "9"}, typ[3] = {"V", " ", "C"};
     for (int i = 0; i < 3; ++i) {
         const auto& r = rows[i];
@@ -131,6 +133,9 @@ TEST_F(AppStart, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
     EXPECT_EQ(rows[1][1], " OLD");
     EXPECT_EQ(rows[1][31], "R28-2");
     EXPECT_EQ(rows[2][31], "R28-3");
+    // Names of rows that follow each other all move.
+    EXPECT_EQ((std::vector<std::string>{rows[3][1], rows[3][31], rows[4][1], rows[4][31]}),
+              (std::vector<std::string>{"", "DEFGHIJK", "", "Z       "}));
 }
 
 TEST_F(AppStart, PendingSettingsFileIsTakenOverWithThePasswordOnlyInTheProtectedStore)

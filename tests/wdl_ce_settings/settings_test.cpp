@@ -112,6 +112,18 @@ TEST_F(SettingsTest, ImportWritesSectionsKeysAndValuesAsTheFileHasThem)
     EXPECT_TRUE(platform::IsWaitCursor());
 }
 
+TEST_F(SettingsTest, LongLineIsOneKeyLineWithItsWholeValue)
+{
+    // A line longer than a read buffer stays one key line: its value is not cut and
+    // its tail does not become a line of its own.
+    const std::string value(250, 'x');
+    WriteIni("[Firma]\nFirma1=" + value + "\nFirma2=b\n");
+    EXPECT_EQ(Import(), (std::vector<CString>{L"[Firma]", L"Firma1", L"Firma2"}));
+    EXPECT_EQ(GetFirmLine(1), CString::FromUtf8(value));
+    EXPECT_EQ(GetFirmLine(2), L"b");
+    EXPECT_EQ(Profile::GetProfileString(L"Firma", L"", L"none"), L"none");
+}
+
 TEST_F(SettingsTest, ImportFollowsTheCodePageSettingAndAByteOrderMark)
 {
     ASSERT_TRUE(platform::SetCodePage(65001));

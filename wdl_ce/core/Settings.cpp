@@ -210,6 +210,8 @@ void ImportSettingsFile(CStringList& iniKeys)
         }
 
         iniKeys.RemoveAll();
+        // Whole lines, however long: a line cut at a read buffer would store a cut
+        // value and its tail as a key line of its own.
         CString section;
         size_t pos = 0;
         while (pos < bytes.size()) {
