@@ -322,6 +322,28 @@ TEST_F(DatTest, ImportReadsTheOldAndTheCurrentLayout)
               (Rows{{"3", "0", "  ", "0", "0", "     "}}));
 }
 
+TEST_F(DatTest, ImportVersionBoundsPickTheNameAndTheLayout)
+{
+    // Below 1.19 the old layout (Cislo in 3-7); below 4.10 the name from columns 2-11.
+    struct Case {
+        const char* version;
+        const char* name;
+        const char* cislo;
+    } cases[] = {
+        {"1.18", "ABCDEFGHIJ", "12345"}, {"1.19", "ABCDEFGHIJ", "123456"},
+        {"4.09", "ABCDEFGHIJ", "123456"}, {"4.10", "ABCDEFGH", "123456"},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(dev.path("WDL_CE/Import/v.dat"),
+                   std::string("ADABCDEFGHIJ.DAT000001WDL_CE       V   ") + c.version + "\r\n2Q 123456SM\r\n");
+        DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+        ASSERT_EQ(r.created.size(), 1u) << c.version;
+        const std::string id = std::to_string(r.created[0]);
+        EXPECT_EQ(Query("SELECT Riadok28 FROM WDL_Hlavicka WHERE ID_File = " + id), (Rows{{c.name}})) << c.version;
+        EXPECT_EQ(Query("SELECT Cislo FROM WDL_Tyce WHERE ID_File = " + id), (Rows{{c.cislo}})) << c.version;
+    }
+}
+
 TEST_F(DatTest, ImportNumbersListsAfterTheLastOne)
 {
     AddList(0, "Zasobnik  ", 0);
