@@ -139,11 +139,12 @@ void CVellDBDataset::Insert()
 }
 
 // The stored value of a column of the current record in the column's own type;
-// a column that the result lacks reads as "" or 0.
+// a column that the result lacks, or no current record (before the first or behind
+// the last), reads as "" or 0.
 VARIANT CVellDBDataset::Stored(int column)
 {
     const CVellDBField& f = m_pFields[column];
-    if (!m_pRecordset || column >= m_pRecordset->GetFieldCount())
+    if (!m_pRecordset || column >= m_pRecordset->GetFieldCount() || m_pRecordset->IsEOF() || m_pRecordset->IsBOF())
         return f.AsColumnType(VARIANT());
     VARIANT v = m_pRecordset->GetFieldValue(column);
     if ((f.m_nType == CVellDBField::FT_LONG && v.vt == VT_I4) || (f.m_nType == CVellDBField::FT_BSTR && v.vt == VT_BSTR))

@@ -311,6 +311,13 @@ TEST_F(DatasetTest, ValuesReadAsTheColumnsDeclaredType)
     ds.MoveNextDS();
     ds.Read();
     EXPECT_EQ(ds.Field(L"Amount")->GetLValue(), 0);
+    // Behind the last record there is no record: nothing reads as a "0" text.
+    ds.MoveNextDS();
+    ASSERT_TRUE(ds.Eof());
+    ds.Read();
+    EXPECT_EQ(ds.Field(L"Name")->GetBstrValue().str(), L"");
+    EXPECT_EQ(ds.Field(L"ID")->GetLValue(), 0);
+    EXPECT_EQ(ds.LoadFormated(L"Name").str(), L"        ");
 
     old.Reset(L"");
     EXPECT_EQ(old.m_pRecordset->GetFieldCount(), 1);
