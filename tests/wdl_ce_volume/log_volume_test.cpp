@@ -70,6 +70,12 @@ TEST(LogVolume, KnownLogs) {
         {"Vc without a stem", L"SM", L"Vc", L"KK", 2000, 0, 1, 47, 850, 1},
         {"Vc at the bark allowance", L"SM", L"Vc", L"KK", 2000, 1, 1, 47, 850, 1},
         {"Vc without a stem, KO", L"SM", L"Vc", L"KO", 400, 0, 1, 0, 0, 1},
+        {"negative diameter", L"SM", L"Vy", L"KK", 400, -30, 1, 0, 850, 1},
+        {"negative diameter, no bark value", L"BB", L"Vy", L"KK", 400, -30, 1, 0, 0, 4},
+        {"negative diameter, Vc", L"SM", L"Vc", L"KK", 400, -30, 1, 0, 850, 1},
+        {"negative length", L"SM", L"Vy", L"KK", -400, 30, 1, 0, 6519, 1},
+        {"negative length, Vc", L"SM", L"Vc", L"KO", -400, 30, 1, 0, 0, 1},
+        {"negative count", L"SM", L"Vy", L"KK", 400, 30, -2, 0, 6519, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -192,6 +192,9 @@ LogResult CalcLog(const LogInput& in, const LogTables& tables) {
         }
         r.volume = TimesCount(perPiece, n);
     }
+    // A negative measure (a lookup reply can carry a sign) has no volume, so the save is
+    // refused instead of storing a volume computed from the end of a table.
+    if (d < 0 || L < 0 || n < 0) r.volume = 0;
     r.group = g;
     r.deduction = s;
     r.exportDiameter = static_cast<double>(d) - s;
