@@ -51,6 +51,10 @@ TEST(ExportVolume, VolumeIsTruncated) {
     EXPECT_EQ(ExportVolume(ExportScheme::A, L"BC", 30, 400), 28);
     EXPECT_EQ(ExportVolume(ExportScheme::D, L"BC", 30, 400), 28);
     EXPECT_EQ(ExportVolume(ExportScheme::A, L"SM", 0, 400), 0);
+    // No diameter left after the deduction, or a negative measure: no volume.
+    EXPECT_EQ(ExportVolume(ExportScheme::D, L"SM", 0, 99999), 0);
+    EXPECT_EQ(ExportVolume(ExportScheme::A, L"BC", -300, 400), 0);
+    EXPECT_EQ(ExportVolume(ExportScheme::A, L"SM", 30, -400), 0);
     EXPECT_EQ(ExportVolume(ExportScheme::A, L"BC", 9999, 2000000000), INT32_MAX);
     EXPECT_EQ(ExportVolumeText(1234), L"12.34");
     EXPECT_EQ(ExportVolumeText(0), L" 0.00");

@@ -77,6 +77,8 @@ double ExportDeduction(ExportScheme scheme, const wchar_t* species, long diamete
 
 long ExportVolume(ExportScheme scheme, const wchar_t* species, long diameter, long length) {
     double r = static_cast<double>(diameter) - ExportDeduction(scheme, species, diameter);
+    // A deduction beyond the diameter, or a negative measure, leaves no wood to square.
+    if (r < 0 || length < 0) return 0;
     double v = r * r * static_cast<double>(length) * 7.85375e-07 * 100;
     if (std::isnan(v)) return 0;
     if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
