@@ -35,6 +35,24 @@ protected:
             RECT r;
             GetWindowRect(box, &r);
             rect = r;
+            controls.clear();
+            CWnd* dlg = CWnd::FromHandle(box);
+            for (int c : {IDC_BOX_LINE1, IDC_BOX_LINE2, IDC_BOX_LINE3, IDC_BOX_OK, IDC_BOX_YES, IDC_BOX_NO}) {
+                CWnd* ctl = dlg->GetDlgItem(c);
+                if (!ctl)
+                    continue;
+                CRect cr;
+                ctl->GetWindowRect(&cr);
+                dlg->ScreenToClient(&cr);
+                LOGFONT lf{};
+                if (CFont* f = ctl->GetFont())
+                    f->GetLogFont(&lf);
+                controls.push_back({c, cr, int(lf.lfWeight), int(lf.lfHeight)});
+            }
+            if (!shot.isEmpty()) {
+                UpdateWindow(box);
+                static_cast<QWidget*>(platform::WidgetOf(box))->grab().toImage().save(shot);
+            }
             if (tryBack) {
                 SendMessage(box, WM_COMMAND, IDCANCEL, 0);
                 stillOpen = IsWindow(box) && IsWindowVisible(box);
@@ -42,6 +60,24 @@ protected:
             platform::ClickDlgButton(box, id);
         });
     }
+    struct Control {
+        int id;
+        CRect rect;
+        int weight, height;
+        bool operator==(const Control&) const = default;
+    };
+    // Every line and button: place in the box and font (bold, 11 points at 96 DPI).
+    void ExpectControls(std::vector<std::pair<int, CRect>> want)
+    {
+        std::vector<Control> expected;
+        for (auto& [id, r] : want)
+            expected.push_back({id, r, FW_BOLD, -MulDiv(96, 110, 720)});
+        ASSERT_EQ(controls.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(controls[i] == expected[i]) << "control " << expected[i].id;
+    }
+    QString shot; // where to save a picture of the next box
+    std::vector<Control> controls;
     std::vector<CString> lines;
     CString caption, yesText, noText;
     CRect rect;
@@ -51,12 +87,15 @@ protected:
 TEST_F(Boxes, WarningShowsThreeLinesPlaysItsSoundAndReturnsOne)
 {
     platform::ClearSoundLog();
+    shot = QString::fromStdString(ArtifactDir() + "/warning_box.png");
     Answer(IDC_BOX_OK, true);
     EXPECT_EQ(theApp.ShowWarning(L"Chýba názov!", nullptr, nullptr), 1);
     EXPECT_EQ(lines, (std::vector<CString>{L"Chýba názov!", L"", L""}));
     EXPECT_EQ(caption, CString(L"Pozor!"));
     EXPECT_EQ(rect, CRect(10, 85, 230, 200));
     EXPECT_TRUE(stillOpen) << "the back key must not close the box";
+    ExpectControls({{IDC_BOX_LINE1, CRect(5, 5, 215, 25)}, {IDC_BOX_LINE2, CRect(5, 25, 215, 45)},
+                    {IDC_BOX_LINE3, CRect(5, 45, 215, 65)}, {IDC_BOX_OK, CRect(70, 70, 150, 110)}});
     auto log = platform::SoundLog();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().sound, CString(L"\\Windows\\exclam.wav"));
@@ -73,6 +112,9 @@ TEST_F(Boxes, QuestionReturnsSixForYesAndSevenForNo)
     EXPECT_EQ(caption, CString(L"Otázka"));
     EXPECT_EQ(yesText, CString(L"Áno"));
     EXPECT_EQ(noText, CString(L"Nie"));
+    ExpectControls({{IDC_BOX_LINE1, CRect(5, 5, 215, 25)}, {IDC_BOX_LINE2, CRect(5, 25, 215, 45)},
+                    {IDC_BOX_LINE3, CRect(5, 45, 215, 65)}, {IDC_BOX_YES, CRect(15, 70, 105, 110)},
+                    {IDC_BOX_NO, CRect(115, 70, 205, 110)}});
     EXPECT_EQ(platform::SoundLog().back().sound, CString(L"\\Windows\\question.wav"));
 
     Answer(IDC_BOX_NO);
