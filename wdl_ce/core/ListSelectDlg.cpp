@@ -27,6 +27,10 @@ constexpr long PRENOS_NONE = 0, PRENOS_MARKED = 1, PRENOS_DONE = 2, PRENOS_MODEL
 
 long LoadLong(LPCTSTR name) { return long(theHlavicka.Load(name).lVal); }
 
+// A fill with no list current ends on the first row selected: the rows are not
+// selected one by one on the way there.
+bool g_fillingToFirst = false;
+
 } // namespace
 
 CListSelectDlg::CListSelectDlg() : CVellKeybDlg(IDD) {}
@@ -103,10 +107,12 @@ void CListSelectDlg::FillList()
     // refill while a list is being made leaves that list's values alone.
     theHlavicka.Reset(CString());
     theHlavicka.MoveFirstDS();
+    g_fillingToFirst = CurrentFileId == -1;
     while (!theHlavicka.Eof()) {
         AddListRow();
         theHlavicka.MoveNextDS();
     }
+    g_fillingToFirst = false;
     if (CurrentFileId == -1)
         SelectRow(0);
 }
@@ -129,7 +135,7 @@ void CListSelectDlg::AddListRow()
         shown = typ + L"-" + name;
     m_list.SetItemText(row, 1, shown);
     m_list.SetItemText(row, 2, theHlavicka.LoadFormated(L"Datum"));
-    if (id == CurrentFileId || CurrentFileId == -1)
+    if (id == CurrentFileId || (CurrentFileId == -1 && !g_fillingToFirst))
         SelectRow(row);
 }
 
