@@ -495,13 +495,18 @@ void CVellDBFastInputEdit::OnKillFocus(CWnd* pNewWnd)
     GetWindowText(text);
     const int point = text.Find(L'.');
     if (point >= 1) {
-        // An unfinished decimal entry: complete it (which splits it) and stay.
-        while (text.GetLength() - point - 1 < int(GetDecimal()))
-            text += L'0';
-        SetWindowTextW(text);
-        SetFocus();
-        SelectAll();
-        return;
+        // An unfinished decimal entry: complete it (which splits it) and stay. A text
+        // that is complete already ("12." shown as "12.00") is stored below, so that
+        // the field can always be left.
+        CString completed = text;
+        while (completed.GetLength() - point - 1 < int(GetDecimal()))
+            completed += L'0';
+        if (completed != text) {
+            SetWindowTextW(completed);
+            SetFocus();
+            SelectAll();
+            return;
+        }
     }
     if (!m_pField)
         return;

@@ -496,6 +496,23 @@ TEST_F(DBScreen, FastInputEditSplitsWhenLeft)
     EXPECT_EQ(KusFields[F_DLZKA].GetLValue(), 520);
     EXPECT_EQ(Text(screen->m_Priemer), CString(L"0"));
     EXPECT_EQ(CWnd::GetFocus(), &screen->m_Priemer);
+
+    // 12. is completed to 12.00 and the edit stays; left again, the complete text is
+    // stored and the focus moves on instead of being held for ever.
+    Focus(screen->m_Cislo);
+    KusFields[F_DLZKA].SetLValue(0);
+    KusFields[F_PRIEMER].SetLValue(0);
+    screen->FillEdit();
+    Focus(screen->m_Priemer);
+    TapKeys({K1, K2, KHASH});
+    EXPECT_EQ(Text(screen->m_Priemer), CString(L"12."));
+    TapKey(KRIGHT);
+    EXPECT_EQ(Text(screen->m_Priemer), CString(L"12.00"));
+    EXPECT_EQ(CWnd::GetFocus(), &screen->m_Priemer);
+    TapKey(KRIGHT);
+    EXPECT_EQ(CWnd::GetFocus(), &screen->m_Druh);
+    EXPECT_EQ(KusFields[F_PRIEMER].GetLValue(), 12);
+    EXPECT_EQ(KusFields[F_DLZKA].GetLValue(), 0);
 }
 
 TEST_F(DBScreen, SaveRunsTheFocusedEditsCalcThenTestAndWritesOnlyAnAcceptedRecord)
