@@ -159,6 +159,7 @@ TEST(LogVolume, DiameterClasses) {
         {L"e", false, 0, 60, L"6+"},
         {L"p", false, 0, 0, L"  "},   {L"p", true, 7, 0, L" 7"},    {L"p", false, 10, 0, L"10"},
         {L"p", false, 123, 0, L"23"}, {L"p", false, 4507, 0, L"07"},
+        {L"p", false, -7, 0, L"  "},  // the column shows a negative number blank
         {L"n", false, 30, 0, nullptr}, {L"x", false, 30, 0, nullptr}, {L"", false, 30, 0, nullptr},
         {L"E", false, 30, 30, nullptr},
     };
@@ -189,6 +190,7 @@ TEST(LogVolume, SortMerg) {
     EXPECT_EQ(MakeSortMerg(L"Vy", 12), L"Vy 12");
     EXPECT_EQ(MakeSortMerg(L"V", 5), L"V   5");
     EXPECT_EQ(MakeSortMerg(L"Vc", 123), L"Vc123");
+    EXPECT_EQ(MakeSortMerg(L"Vy", -5), L"Vy   ");  // shown blank like 0
     EXPECT_EQ(MakeSortMerg(nullptr, 0), L"     ");
 }
 

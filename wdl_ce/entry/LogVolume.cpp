@@ -131,8 +131,9 @@ bool DiameterClass(const wchar_t* druh, bool vc, long d, double x, bool druhEnte
         return true;
     }
     if (Is(druh, L"p")) {
-        // The diameter as the column shows it: right-aligned in four places, blank when 0.
-        std::wstring text = d == 0 ? std::wstring() : std::to_wstring(d);
+        // The diameter as the column shows it: right-aligned in four places, blank when
+        // zero or negative.
+        std::wstring text = d <= 0 ? std::wstring() : std::to_wstring(d);
         if (text.size() < 4) text.insert(0, 4 - text.size(), L' ');
         hrSt = CString(std::wstring_view(text).substr(2, 2));
         return true;
@@ -147,7 +148,7 @@ bool DiameterClass(const wchar_t* druh, bool vc, long d, double x, bool druhEnte
 CString MakeSortMerg(const wchar_t* sortiment, long cisSort) {
     std::wstring s = sortiment ? sortiment : L"";
     s.resize(2, L' ');
-    std::wstring n = cisSort == 0 ? std::wstring() : std::to_wstring(cisSort);
+    std::wstring n = cisSort <= 0 ? std::wstring() : std::to_wstring(cisSort);  // shown blank
     if (n.size() < 3) n.insert(0, 3 - n.size(), L' ');
     return CString(std::wstring_view(s + n).substr(0, 5));
 }

@@ -49,7 +49,7 @@ long LookupVolumeTable(const VolumeTable& table, long length, long diameter);
 bool DiameterClass(const wchar_t* druh, bool vc, long diameter, double exportDiameter,
                    bool druhEntered, CString& hrSt);
 // Grouping key: Sortiment left-aligned in two places, CisSort right-aligned in three
-// (blank when 0).
+// (blank when zero or negative, as the column shows it).
 CString MakeSortMerg(const wchar_t* sortiment, long cisSort);
 // Rounded one-piece volume times count, in 64 bits, clamped to the 32-bit column range.
 long TimesCount(long perPiece, long count);
