@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "../vellmfc_keyb/KeybTest.h"
+#include "KeybTest.h"
 #include "CodeTables.h"
 #include "Keyboards.h"
 #include "PlatformSleep.h"
