@@ -18,75 +18,11 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
-// Each screen is constructed once its class exists (see WdlApp.h).
-#if __has_include("MainDlg.h")
-#include "MainDlg.h"
-#define WDL_HAVE_MAIN_DLG 1
-#endif
-#if __has_include("NewListDlg.h")
-#include "NewListDlg.h"
-#define WDL_HAVE_NEW_LIST_DLG 1
-#endif
-#if __has_include("ListMenuDlg.h")
 #include "ListMenuDlg.h"
-#define WDL_HAVE_LIST_MENU_DLG 1
-#endif
-#if __has_include("ListSelectDlg.h")
 #include "ListSelectDlg.h"
-#define WDL_HAVE_LIST_SELECT_DLG 1
-#endif
-#if __has_include("HeaderDlg.h")
-#include "HeaderDlg.h"
-#define WDL_HAVE_HEADER_DLG 1
-#endif
-#if __has_include("VyrezyDlg.h")
+#include "MainDlg.h"
+#include "NewListDlg.h"
 #include "VyrezyDlg.h"
-#define WDL_HAVE_VYREZY_DLG 1
-#endif
-#if __has_include("FunctionMenuDlg.h")
-#include "FunctionMenuDlg.h"
-#define WDL_HAVE_FUNCTION_MENU_DLG 1
-#endif
-#if __has_include("EvalMenuDlg.h")
-#include "EvalMenuDlg.h"
-#define WDL_HAVE_EVAL_MENU_DLG 1
-#endif
-#if __has_include("EvalViewDlg.h")
-#include "EvalViewDlg.h"
-#define WDL_HAVE_EVAL_VIEW_DLG 1
-#endif
-#if __has_include("PrinterDlg.h")
-#include "PrinterDlg.h"
-#define WDL_HAVE_PRINTER_DLG 1
-#endif
-#if __has_include("RovnackaDlg.h")
-#include "RovnackaDlg.h"
-#define WDL_HAVE_ROVNACKA_DLG 1
-#endif
-#if __has_include("TyceDlg.h")
-#include "TyceDlg.h"
-#define WDL_HAVE_TYCE_DLG 1
-#endif
-#if __has_include("RezivoDlg.h")
-#include "RezivoDlg.h"
-#define WDL_HAVE_REZIVO_DLG 1
-#endif
-#if __has_include("FirmDlg.h")
-#include "FirmDlg.h"
-#define WDL_HAVE_FIRM_DLG 1
-#endif
-#if __has_include("SettingsDlg.h")
-#include "SettingsDlg.h"
-#define WDL_HAVE_SETTINGS_DLG 1
-#endif
-#if __has_include("CommSettingsDlg.h")
-#include "CommSettingsDlg.h"
-#define WDL_HAVE_COMM_SETTINGS_DLG 1
-#endif
-#if __has_include("SpeciesDlg.h")
-#include "SpeciesDlg.h"
-#define WDL_HAVE_SPECIES_DLG 1
-#endif
 
 IMPLEMENT_DYNAMIC(CWdlApp, CVellADOCEApp)
 
@@ -104,34 +40,6 @@ namespace {
 
 constexpr int kMainScreen = 0, kListSelectScreen = 3, kVyrezyScreen = 5, kRovnackaScreen = 10,
               kTyceScreen = 11, kRezivoScreen = 12;
-
-// ---- the placeholder main screen --------------------------------------------------------
-
-constexpr UINT IDD_PLACEHOLDER_MAIN = 9102;
-constexpr UINT IDC_PLACEHOLDER_TITLE = 1000;
-
-const platform::DialogTemplateRegistration kPlaceholderTemplate({IDD_PLACEHOLDER_MAIN, L"WDL_CE", 0, 0, 0, 240, 320,
-    {
-        CTEXT(L"WDL_CE", IDC_PLACEHOLDER_TITLE, 0, 0, 240, 22),
-    }});
-
-// Stands in as the main screen until CMainDlg exists: a title, and the back key
-// ends the program after the question.
-class CPlaceholderMainDlg : public CVellBaseDlg {
-public:
-    CPlaceholderMainDlg() : CVellBaseDlg(IDD_PLACEHOLDER_MAIN) {}
-    void OnCancel() override
-    {
-        if (theApp.AskYesNo(L"Ukončiť program?") == IDYES)
-            theApp.SwitchToDialog(nullptr, FALSE);
-    }
-    HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) override
-    {
-        if (pWnd && pWnd->GetDlgCtrlID() == int(IDC_PLACEHOLDER_TITLE))
-            return TitleCtlColor(pDC);
-        return CVellBaseDlg::OnCtlColor(pDC, pWnd, nCtlColor);
-    }
-};
 
 // ---- small helpers ----------------------------------------------------------------------
 
@@ -402,64 +310,17 @@ void CWdlApp::MoveOldListNames()
 
 void CWdlApp::ConstructScreens()
 {
-#ifdef WDL_HAVE_MAIN_DLG
     m_screens[0] = m_pMainDlg = new CMainDlg;
-#endif
-#ifdef WDL_HAVE_NEW_LIST_DLG
     m_screens[1] = m_pNewListDlg = new CNewListDlg;
-#endif
-#ifdef WDL_HAVE_LIST_MENU_DLG
     m_screens[2] = m_pListMenuDlg = new CListMenuDlg;
-#endif
-#ifdef WDL_HAVE_LIST_SELECT_DLG
     m_screens[3] = m_pListSelectDlg = new CListSelectDlg;
     m_fillList = [this] { m_pListSelectDlg->FillList(); };
-#endif
-#ifdef WDL_HAVE_HEADER_DLG
-    m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
-#endif
-#ifdef WDL_HAVE_VYREZY_DLG
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
-#endif
-#ifdef WDL_HAVE_FUNCTION_MENU_DLG
-    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
-#endif
-#ifdef WDL_HAVE_EVAL_MENU_DLG
-    m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
-#endif
-#ifdef WDL_HAVE_EVAL_VIEW_DLG
-    m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
-#endif
-#ifdef WDL_HAVE_PRINTER_DLG
-    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
-#endif
-#ifdef WDL_HAVE_ROVNACKA_DLG
-    m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
-    m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
-#endif
-#ifdef WDL_HAVE_TYCE_DLG
-    m_screens[11] = m_pTyceDlg = new CTyceDlg;
-    m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
-#endif
-#ifdef WDL_HAVE_REZIVO_DLG
-    m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
-    m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
-#endif
-#ifdef WDL_HAVE_FIRM_DLG
-    m_screens[13] = m_pFirmDlg = new CFirmDlg;
-#endif
-#ifdef WDL_HAVE_SETTINGS_DLG
-    m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
-#endif
-#ifdef WDL_HAVE_COMM_SETTINGS_DLG
-    m_screens[15] = m_pCommDlg = new CCommSettingsDlg;
-#endif
-#ifdef WDL_HAVE_SPECIES_DLG
-    m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-#endif
-    if (!m_screens[kMainScreen])
-        m_screens[kMainScreen] = m_pPlaceholderMain = new CPlaceholderMainDlg;
+    // The header (4), function menu (6), evaluation (7, 8), printer (9), stacked wood (10),
+    // poles (11), sawn timber (12), firm lines (13), device settings (14), communication
+    // settings (15) and species (16) screens take their slots as they are built; an empty
+    // slot is skipped by creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
@@ -481,7 +342,6 @@ void CWdlApp::DestroyScreens()
         m_screenScan[i] = nullptr;
     }
     m_fillList = nullptr;
-    m_pPlaceholderMain = nullptr;
     m_pMainDlg = nullptr;
     m_pNewListDlg = nullptr;
     m_pListMenuDlg = nullptr;

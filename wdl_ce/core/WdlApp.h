@@ -3,13 +3,9 @@
 // window, the message boxes and the status window, and the members that the
 // screens, transfers and lookups reach through theApp.
 //
-// Screens: the 17 screen pointers are constructed in table order by InitInstance.
-// WdlApp.cpp constructs every screen whose header exists ("MainDlg.h" for CMainDlg,
-// "VyrezyDlg.h" for CVyrezyDlg, ... the class name without its "C"), so a screen
-// needs no edit here when it lands: its class must have a default constructor;
-// CListSelectDlg must have FillList(), and the four piece-entry screens Scan().
-// A screen whose header is missing stays NULL; until CMainDlg exists a small
-// placeholder stands in as the main screen (MainScreen()).
+// Screens: the 17 screen pointers are constructed in table order by InitInstance
+// (ConstructScreens). A screen that is not built yet keeps a NULL slot, which
+// creation, requests and shut-down skip.
 #include <functional>
 
 #include "BarcodeWedge.h"
@@ -109,7 +105,7 @@ public:
     CBarcodeWedge& Wedge() { return m_wedge; }
 
     // ---- screens ----------------------------------------------------------------------
-    // The main screen (the placeholder until CMainDlg exists).
+    // The main screen.
     CVellBaseDlg* MainScreen() const;
     // The screen of table position i (0..16) as its base class; NULL when not built.
     CVellBaseDlg* Screen(int i) const { return i >= 0 && i < kScreenCount ? m_screens[i] : nullptr; }
@@ -168,7 +164,6 @@ private:
     CLookupClient m_lookup;
     CBarcodeWedge m_wedge;
     platform::WindowClassServer m_server;
-    CVellBaseDlg* m_pPlaceholderMain = nullptr;
     HANDLE m_hMutex = nullptr;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
