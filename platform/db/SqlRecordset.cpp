@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "DeviceFiles.h"
 #include "Format.h"
@@ -37,7 +38,18 @@ struct Db {
     bool batch = false;      // an implicit transaction of unflushed writes is open
     int depth = 0;           // explicit (nested) transactions
     uint64_t generation = 0; // bumped by every write, so fetched rows are re-read
+    // Keyset cursors whose row ids are still to be read: they are read at the cursor's
+    // first use, or before anything changes the database, whichever comes first.
+    std::unordered_set<void*> pendingKeys;
 };
+
+void (*g_readKeys)(void*) = nullptr;
+
+void ReadPendingKeys(Db* db)
+{
+    while (!db->pendingKeys.empty())
+        g_readKeys(*db->pendingKeys.begin()); // each one leaves the set
+}
 
 std::map<std::string, Db*>& Dbs()
 {
@@ -125,6 +137,7 @@ Db* FindDb(const CString& dbPath)
 // A write without flush opens the batch; a flushed one commits it.
 void BeforeWrite(Db* db, bool flush)
 {
+    ReadPendingKeys(db);
     if (!flush && db->depth == 0 && !db->batch)
         db->batch = Exec(db, "BEGIN");
 }
@@ -376,10 +389,43 @@ struct SqlRecordset::Impl {
         ReleaseDb(db);
     }
 
-    long Count() const { return long(keyset ? keys.size() : rows.size()); }
+    long Count() const
+    {
+        Keys();
+        return long(keyset ? keys.size() : rows.size());
+    }
+
+    // The row ids of the keyset, read on first need.
+    sqlite3_stmt* keyQuery = nullptr;
+    void Keys() const
+    {
+        if (keyQuery)
+            const_cast<Impl*>(this)->ReadKeys();
+    }
+    void ReadKeys()
+    {
+        sqlite3_stmt* st = keyQuery;
+        keyQuery = nullptr;
+        db->pendingKeys.erase(this);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            keys.push_back(sqlite3_column_int64(st, 0));
+            maxKey = std::max(maxKey, keys.back());
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) // unreadable: an empty cursor
+            keys.clear();
+        live = long(keys.size());
+        gone.assign(keys.size(), 0);
+    }
 
     void Reset()
     {
+        if (keyQuery) {
+            sqlite3_finalize(keyQuery);
+            keyQuery = nullptr;
+            db->pendingKeys.erase(this);
+        }
         if (fetch)
             sqlite3_finalize(fetch);
         fetch = nullptr;
@@ -477,6 +523,7 @@ struct SqlRecordset::Impl {
     {
         if (!keyset)
             return true;
+        Keys();
         if (gone[size_t(p)])
             return false;
         if (Fetch(p))
@@ -493,8 +540,16 @@ struct SqlRecordset::Impl {
         curDeleted = false;
     }
 
-    bool AtBOF() const { return !open || (!pendingNew && !curDeleted && (live == 0 || pos < 0)); }
-    bool AtEOF() const { return !open || (!pendingNew && !curDeleted && (live == 0 || pos >= Count())); }
+    bool AtBOF() const
+    {
+        Keys();
+        return !open || (!pendingNew && !curDeleted && (live == 0 || pos < 0));
+    }
+    bool AtEOF() const
+    {
+        Keys();
+        return !open || (!pendingNew && !curDeleted && (live == 0 || pos >= Count()));
+    }
 
     sqlite3_stmt* Prepared(const std::string& sql)
     {
@@ -543,19 +598,17 @@ struct SqlRecordset::Impl {
         sqlite3_stmt* st = nullptr;
         std::string keySql = KeyQuery(tableName, rest);
         bool ok = sqlite3_prepare_v2(db->h, keySql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-        int rc = SQLITE_DONE;
-        while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            keys.push_back(sqlite3_column_int64(st, 0));
-            maxKey = std::max(maxKey, keys.back());
-        }
-        sqlite3_finalize(st);
-        if (!ok || rc != SQLITE_DONE) {
+        if (!ok) {
+            sqlite3_finalize(st);
             sqlite3_finalize(fetch);
             fetch = nullptr;
             cols.clear();
             keys.clear();
             return false;
         }
+        // A large table's ids are not read until the cursor is used.
+        keyQuery = st;
+        db->pendingKeys.insert(this);
         keyset = true;
         table = tableName;
         return true;
@@ -612,6 +665,7 @@ SqlRecordset::~SqlRecordset() = default;
 
 bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
 {
+    g_readKeys = [](void* impl) { static_cast<Impl*>(impl)->ReadKeys(); };
     d->Reset();
     std::string sql = Trimmed(statement);
 
@@ -647,8 +701,10 @@ bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
     d->open = ok;
     if (!ok)
         d->Reset();
-    d->live = d->Count();
-    d->gone.assign(size_t(d->Count()), 0);
+    if (!d->keyQuery) {
+        d->live = d->Count();
+        d->gone.assign(size_t(d->Count()), 0);
+    }
     d->pos = 0;
     return ok;
 }
@@ -748,6 +804,7 @@ bool SqlRecordset::AddNew()
 bool SqlRecordset::Update(const std::vector<int>& columns, const std::vector<VARIANT>& values, bool flush)
 {
     Impl& r = *d;
+    r.Keys();
     if (!r.open || !r.keyset || columns.size() != values.size() || r.curDeleted)
         return false;
     if (!r.pendingNew && (r.pos < 0 || r.pos >= r.Count()))
@@ -820,6 +877,7 @@ bool SqlRecordset::Delete()
     if (!st)
         return false;
     sqlite3_bind_int64(st, 1, r.keys[size_t(r.pos)]);
+    ReadPendingKeys(r.db);
     bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(r.db->h) == 1;
     sqlite3_reset(st);
     ++r.db->generation;
@@ -831,7 +889,11 @@ bool SqlRecordset::Delete()
     return ok;
 }
 
-long SqlRecordset::RecordCount() const { return d->open ? d->live : 0; }
+long SqlRecordset::RecordCount() const
+{
+    d->Keys();
+    return d->open ? d->live : 0;
+}
 
 bool SqlRecordset::BeginTransaction(const CString& dbPath)
 {
@@ -856,6 +918,7 @@ bool SqlRecordset::CommitTransaction(const CString& dbPath)
     Db* db = FindDb(dbPath);
     if (!db || db->depth == 0)
         return false;
+    ReadPendingKeys(db);
     std::string sql = "RELEASE wdl_t" + std::to_string(db->depth);
     if (!Exec(db, sql.c_str()))
         return false; // still open: the caller may roll back
@@ -870,6 +933,7 @@ bool SqlRecordset::RollbackTransaction(const CString& dbPath)
     Db* db = FindDb(dbPath);
     if (!db || db->depth == 0)
         return false;
+    ReadPendingKeys(db);
     std::string n = std::to_string(db->depth);
     bool ok = Exec(db, ("ROLLBACK TO wdl_t" + n).c_str()) && Exec(db, ("RELEASE wdl_t" + n).c_str());
     --db->depth;

@@ -8,8 +8,9 @@
 // used it is destroyed (so that the file may then be copied).
 //
 // Results of "SELECT * FROM <table> ..." are keyset cursors: the ordered row ids are
-// taken at Open (ties in ORDER BY broken by row id) and the statement finished;
-// values are fetched by row id. Membership is fixed: a changed row stays, a row
+// those at Open (ties in ORDER BY broken by row id), read at the cursor's first use or
+// before this program's next write to the file, whichever comes first, so that a large
+// table opens at once; values are fetched by row id. Membership is fixed: a changed row stays, a row
 // deleted elsewhere is skipped, a row added through the recordset is appended and
 // becomes current. Other queries give a read-only snapshot.
 //
