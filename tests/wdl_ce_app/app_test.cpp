@@ -117,8 +117,9 @@ TEST_F(AppStart, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
         EXPECT_EQ(r[2], "01.02.2003");
         EXPECT_EQ(r[3], prenos[i]);
         for (int n = 1; n <= 29; ++n) {
-            if (n != 28)
-                EXPECT_EQ(r[3 + n], "R" + std::to_string(n) + "-" + ids[i]);
+            if (n == 28)
+                continue;
+            EXPECT_EQ(r[3 + n], "R" + std::to_string(n) + "-" + ids[i]);
         }
         EXPECT_EQ(r[33], "T1");
         EXPECT_EQ(r[36], "T4");
