@@ -639,8 +639,13 @@ struct SqlRecordset::Impl {
             cols.push_back({sqlite3_column_name(st, i),
                             !decl ? ColKind::Dynamic : IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
         }
-        if (!reads)
+        if (!reads) {
             BeforeWrite(db, true);
+            // A statement outside a transaction is on disk when it returns, so the
+            // unflushed saves before it are committed first rather than joined.
+            if (db->depth == 0)
+                CommitBatch(db);
+        }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             std::vector<VARIANT> row;

@@ -367,6 +367,13 @@ TEST_F(DatasetTest, UnflushedSavesAreCommittedByTheNextFlush)
     ds.Field(L"ID")->SetLValue(4);
     ASSERT_TRUE(ds.SaveDS());
     EXPECT_EQ(db.Column("SELECT count(*) FROM Pieces"), Strings{"4"});
+
+    // A statement after unflushed saves is committed together with them at once.
+    ds.MoveNextDS();
+    ds.Field(L"ID")->SetLValue(5);
+    ASSERT_TRUE(ds.SaveDSNoUpdate());
+    ASSERT_TRUE(ds.ExecSQL(L"DELETE FROM Pieces WHERE ID = 1"));
+    EXPECT_EQ(db.Column("SELECT ID FROM Pieces ORDER BY ID"), (Strings{"2", "3", "4", "5"}));
 }
 
 TEST_F(DatasetTest, TransactionKeepsAllOrNothing)
