@@ -64,9 +64,18 @@ QString FamilyFor(const wchar_t* face)
     return QStringLiteral("DejaVu Sans");
 }
 
+// The handheld's Tahoma is narrow: the sans faces draw as DejaVu Sans Condensed, whose
+// widths come closest, so that texts fit the columns and keys laid out for it.
+void Narrow(QFont& f)
+{
+    if (f.family() == QLatin1String("DejaVu Sans"))
+        f.setStretch(QFont::Condensed);
+}
+
 QFont FontFromLogFont(const LOGFONT& lf)
 {
     QFont f(FamilyFor(lf.lfFaceName));
+    Narrow(f);
     int px = 11;
     if (lf.lfHeight < 0)
         px = -lf.lfHeight;
@@ -174,6 +183,7 @@ QFont QFontFromHandle(HFONT f)
 QFont DefaultGuiFont()
 {
     QFont f(QStringLiteral("DejaVu Sans"));
+    Narrow(f);
     f.setPixelSize(11);
     return f;
 }

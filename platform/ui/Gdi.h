@@ -1,7 +1,7 @@
 #pragma once
 // Drawing: device contexts over QPainter, fonts, brushes, pens and bitmaps.
 // Logical DPI is 96; font sizes in tenths of a point give the screens' pixel sizes.
-// "Tahoma" (and the other sans faces) draw as DejaVu Sans, "Courier New" and
+// "Tahoma" (and the other sans faces) draw as DejaVu Sans Condensed, "Courier New" and
 // "Lucida Console" as DejaVu Sans Mono.
 #include "Wnd.h"
 

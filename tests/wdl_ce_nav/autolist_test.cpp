@@ -144,7 +144,7 @@ TEST_F(AutoList, ColumnsSizeThemselvesAndKeepTheirMinimum)
     EXPECT_EQ(l.GetColumnWidth(0), 50);
     l.SetItemText(i, 1, L"x");
     EXPECT_EQ(l.GetColumnWidth(1), named);
-    l.SetItemText(i, 1, L"Veľmi dlhý názov zoznamu s textom");
+    l.SetItemText(i, 1, L"Veľmi dlhý názov zoznamu s textom, ktorý sa do stĺpca nijako nezmestí");
     EXPECT_GT(l.GetColumnWidth(1), named);
 
     // An empty header hides the column; a text later autosizes it, the minimum now 0.
