@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -213,11 +215,13 @@ TEST(Slave, AnotherUsersRelayIsRefused)
         if (pid == 0) {
             if (setgid(uid) != 0 || setuid(uid) != 0)
                 _exit(9);
+            // A refused sender may find the connection closed before it writes.
+            signal(SIGPIPE, SIG_IGN);
             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
                 _exit(2);
             if (::write(fd, &frame, sizeof(frame)) != ssize_t(sizeof(frame)))
-                _exit(3);
+                _exit(0); // closed without an answer
             char reply[16];
             _exit(::read(fd, reply, sizeof(reply)) == ssize_t(sizeof(reply)) ? 1 : 0);
         }
