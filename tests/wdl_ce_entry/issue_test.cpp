@@ -165,3 +165,64 @@ TEST_F(EntryTest, ACopyIsNotKeptWhenItsStockRowIsGone)
     TapAction(KEYACT_TAB);
     EXPECT_EQ(Query(Db(), kRows), Rows{"0|2|504|SM|30|26|1"});
 }
+
+TEST_F(EntryTest, EnterRightAfterTheNumberSavesTheIssuedPieceOnceOrNothing)
+{
+    // Lookup list: Enter straight after the number (no TAB) runs the lookup and saves.
+    AddList(4, "W", "WiFi");
+    platform::Profile::WriteProfileString(L"Internet", L"IP", L"127.0.0.1");
+    Open(4);
+    const std::string reply = std::string("000123") + "SM" + "Vy" + "  1" + "1  " + " " + "3 " + " 4.00" + " 30" +
+                              " 0.26" + "KK" + " 0" + "  1" + "Poznamka\r\n";
+    struct Case {
+        const char* what;
+        std::string serverReply;
+        const wchar_t* number;
+        std::vector<CString> boxes;
+        Rows saved;
+    };
+    const Case cases[] = {
+        {"found: saved once, no warning", reply, L"123", {}, Rows{"1|123|SM|30|26"}},
+        {"unknown: only the lookup's warning", "0124 ??\r\n", L"124", {CString(L"Číslo neexistuje!")},
+         Rows{"1|123|SM|30|26"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        {
+            LoopbackServer server(ServerScript{{c.serverReply}});
+            ASSERT_TRUE(server.ok());
+            theApp.Lookup().SetPort(server.port());
+            TapDigits(c.number);
+            TapAction(KEYACT_OK);
+            platform::PumpMessages();
+        }
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(Query(Db(), "SELECT ID, Cislo, Drevina, Priemer, Kubatura FROM WDL_Vyrezy ORDER BY ID"), c.saved);
+        EXPECT_EQ(CWnd::GetFocus(), &scr->m_Cislo);
+        EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+    }
+
+    // Stock list: a taken piece that Test refused is not saved under a number no stock
+    // row has.
+    AddList(2, "V", "Vydaj");
+    AddLog(0, 1, 503, "SM", 400, 0, 0);
+    Back();
+    Open(2);
+    ASSERT_EQ(scr->m_nListType, ltVydaj);
+    TapDigits(L"503");
+    TapAction(KEYACT_TAB);
+    ASSERT_EQ(boxes.back(), CString(L"Chýba priemer!"));
+    TapDigits(L"30");
+    TapEdit(scr->m_Cislo);
+    scr->m_Cislo.SetSel(0, -1);
+    TapDigits(L"999");
+    platform::ClearSoundLog();
+    TapAction(KEYACT_OK);
+    platform::PumpMessages();
+    EXPECT_TRUE(PlayedExclamation());
+    EXPECT_EQ(Query(Db(), "SELECT ID_File, Cislo, Priemer, Vyber FROM WDL_Vyrezy WHERE ID_File IN (0, 2)"),
+              Rows{"0|503|0|0"});
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy WHERE ID_File = 2"), Rows{"0"});
+}

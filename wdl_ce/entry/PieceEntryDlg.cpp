@@ -116,6 +116,7 @@ void CPieceEntryDlg::InitDialog()
     m_bSearch = FALSE;
     m_bPieceTaken = FALSE;
     m_stock = StockTake();
+    m_bEnterPosted = m_bDropPostedEnter = m_bIssueRefused = FALSE;
     if (m_pCisloEdit)
         m_pCisloEdit->m_bAlwaysNotify = FALSE;
     if (m_pIssueKeyboard)
@@ -216,8 +217,19 @@ void CPieceEntryDlg::PrepareNewRecord()
 
 // ---- Enter --------------------------------------------------------------------------
 
+void CPieceEntryDlg::PostEnter()
+{
+    m_bEnterPosted = TRUE;
+    PostMessage(WM_COMMAND, IDOK, 0);
+}
+
 void CPieceEntryDlg::OnEnter()
 {
+    if (m_bEnterPosted && m_bDropPostedEnter) {
+        m_bEnterPosted = m_bDropPostedEnter = FALSE;
+        return; // the piece it was posted for is saved already
+    }
+    m_bEnterPosted = FALSE;
     if (m_bSearch) {
         SetFocus(); // the number edit saves; its Calc runs the search
         return;
@@ -226,7 +238,19 @@ void CPieceEntryDlg::OnEnter()
         return;
 
     const BOOL atEnd = Eof();
+    m_bIssueRefused = FALSE;
     SetFocus();
+    if (m_bEnterPosted)
+        m_bDropPostedEnter = TRUE; // the number just entered filled the piece: saved here
+    if (m_bIssueRefused) {
+        // The number just entered was not found: nothing to save.
+        m_bIssueRefused = FALSE;
+        if (m_pCisloEdit) {
+            m_pCisloEdit->SetFocus();
+            m_pCisloEdit->SetSel(0, -1);
+        }
+        return;
+    }
     const BOOL saved = atEnd && m_stock.pending ? SaveWithStockTake() : SaveDS();
     if (!saved)
         return; // the piece and a pending stock take stay as they are
@@ -293,6 +317,10 @@ void CPieceEntryDlg::StockIssue(long nCislo)
     Reset(CString::Formatted(L"Cislo = %ld AND Vyber = 0", nCislo));
     if (Eof()) {
         PlaySoundW(L"\\Windows\\exclam.wav", nullptr, SND_ASYNC);
+        // A piece taken before belongs to its own number: it is not saved under this one.
+        m_stock = StockTake();
+        m_bPieceTaken = FALSE;
+        m_bIssueRefused = TRUE;
     } else {
         m_pDataset->Read();
         m_stock.pending = TRUE;
@@ -307,7 +335,7 @@ void CPieceEntryDlg::StockIssue(long nCislo)
         ShowMeasureFields(TRUE);
         FillEdit();
         m_bPieceTaken = TRUE;
-        PostMessage(WM_COMMAND, IDOK, 0);
+        PostEnter();
     }
     ResetToList();
     if (m_bStockCopyNewKey && m_pCisloEdit) {
@@ -331,15 +359,17 @@ BOOL CPieceEntryDlg::LookupIssue(long nCislo)
             }
             ShowMeasureFields(TRUE);
             FillEdit();
-            PostMessage(WM_COMMAND, IDOK, 0);
+            PostEnter();
         }
         return TRUE;
     case LookupStatus::NotFound:
+        m_bIssueRefused = TRUE;
         if (m_pCisloEdit)
             m_pCisloEdit->SetValue(0L);
         return FALSE;
     case LookupStatus::ConnectionError:
     default:
+        m_bIssueRefused = TRUE;
         return FALSE; // the number stays, nothing is saved
     }
 }

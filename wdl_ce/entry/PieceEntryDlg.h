@@ -118,6 +118,13 @@ protected:
     CVellKeyboard* m_pIssueKeyboard = nullptr;
     CString m_strTitle;
     BOOL m_bMeasureShown = TRUE;
+    // Enter posted by a take or a lookup; dropped when the Enter whose focus change
+    // filled the piece has saved it already.
+    BOOL m_bEnterPosted = FALSE;
+    BOOL m_bDropPostedEnter = FALSE;
+    // A lookup found nothing or failed: the Enter that ran it saves nothing.
+    BOOL m_bIssueRefused = FALSE;
+    void PostEnter();
 
 private:
     struct StockTake {
