@@ -325,6 +325,16 @@ TEST_F(Nav, DeletingAListTakesItsPiecesAndNoOtherList)
     EXPECT_EQ(Names(), (Strings{L"PRVY      ", L"TRETI     "}));
     EXPECT_EQ(CurrentFileId, 2);
 
+    // A refill while the deleted list is current marks no row: Delete does nothing.
+    theApp.FillListSelection();
+    EXPECT_EQ(Select().m_list.GetSelectionMark(), -1);
+    EXPECT_EQ(Select().m_list.GetCurSel(), -1);
+    boxTexts.clear();
+    answers = {IDC_BOX_YES, IDC_BOX_YES};
+    TapBar(4);
+    EXPECT_TRUE(boxTexts.empty());
+    EXPECT_EQ(Names(), (Strings{L"PRVY      ", L"TRETI     "}));
+
     // A deletion that fails on the way keeps the whole list.
     Exec("CREATE TRIGGER keep BEFORE DELETE ON WDL_Tyce BEGIN SELECT RAISE(ABORT, 'kept'); END");
     TapRow(1);

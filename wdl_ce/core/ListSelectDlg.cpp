@@ -97,6 +97,9 @@ void CListSelectDlg::FillList()
         return;
     m_list.SetExtendedStyle(0x10000028);
     m_list.DeleteAllItems();
+    // No row is marked until one is selected: "Prenos", "Model" and Delete must not act
+    // on a row of the old view.
+    m_list.SetSelectionMark(-1);
     while (m_list.GetColumnCount() > 0 && m_list.DeleteColumn(0)) {
     }
     m_list.InsertColumn(-1, L"", LVCFMT_LEFT, 50);
