@@ -345,6 +345,20 @@ TEST_F(Nav, DeletingAListTakesItsPiecesAndNoOtherList)
     EXPECT_EQ(Query("SELECT ID_File FROM WDL_Hlavicka ORDER BY ID_File"), (Rows{{"1"}, {"3"}}));
     EXPECT_EQ(Pieces(3), (std::vector<size_t>{2, 1, 1, 1}));
     EXPECT_EQ(Names(), (Strings{L"PRVY      ", L"TRETI     "}));
+
+    // The deleted row takes its mark along: "Prenos" and Delete then do nothing.
+    Exec("DROP TRIGGER keep");
+    TapRow(0);
+    answers = {IDC_BOX_YES, IDC_BOX_YES};
+    TapBar(4);
+    EXPECT_EQ(Names(), Strings{L"TRETI     "});
+    EXPECT_EQ(Select().m_list.GetSelectionMark(), -1);
+    TapKey(L"Prenos");
+    EXPECT_EQ(Prenos(3), "0");
+    boxTexts.clear();
+    TapBar(4);
+    EXPECT_TRUE(boxTexts.empty());
+    EXPECT_EQ(Query("SELECT ID_File FROM WDL_Hlavicka"), Rows{{"3"}});
 }
 
 TEST_F(Nav, OpeningAListLeadsToItsMenuAndBack)

@@ -273,8 +273,14 @@ void CListSelectDlg::DeleteSelectedList()
     theHlavicka.Reset(CString());
     if (ok) {
         const int row = FindListRow(id);
-        if (row >= 0)
-            m_list.DeleteItem(row);
+        if (row >= 0 && m_list.DeleteItem(row)) {
+            // The mark stays with the row it named; the deleted row leaves none.
+            const int marked = m_list.GetSelectionMark();
+            if (marked == row)
+                m_list.SetSelectionMark(-1);
+            else if (marked > row)
+                m_list.SetSelectionMark(marked - 1);
+        }
     } else {
         theApp.ShowWarning(L"Zoznam sa nepodarilo", L"vymazať!", nullptr);
     }
