@@ -379,12 +379,21 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         const QSignalBlocker block(t);
         t->RowRemoving(t->topLevelItem(i));
         delete t->takeTopLevelItem(i);
+        // The selection mark goes with its row; a mark below it moves up one.
+        if (t->property("selectionMark").isValid()) {
+            int mark = t->property("selectionMark").toInt();
+            if (mark == i)
+                t->setProperty("selectionMark", -1);
+            else if (mark > i)
+                t->setProperty("selectionMark", mark - 1);
+        }
         return TRUE;
     }
     case LVM_DELETEALLITEMS: {
         const QSignalBlocker block(t);
         t->clear();
         t->Cleared();
+        t->setProperty("selectionMark", -1);
         return TRUE;
     }
     case LVM_GETITEMW:

@@ -133,3 +133,20 @@ TEST_F(ListView, NextItemComesFromTheSelectionAndTheFocus)
     EXPECT_EQ(l.GetNextItem(-1, LVNI_SELECTED), -1);
     EXPECT_EQ(l.GetSelectedCount(), 0u);
 }
+
+TEST_F(ListView, SelectionMarkGoesWithItsRow)
+{
+    for (int i = 0; i < 5; ++i)
+        l.InsertItem(i, CString::Formatted(L"%d", i));
+    l.SetSelectionMark(3);
+    l.DeleteItem(4); // below the mark: it stays
+    EXPECT_EQ(l.GetSelectionMark(), 3);
+    l.DeleteItem(1); // above the mark: it moves up with its row
+    EXPECT_EQ(l.GetSelectionMark(), 2);
+    EXPECT_EQ(l.GetItemText(l.GetSelectionMark(), 0), CString(L"3"));
+    l.DeleteItem(2); // the marked row itself
+    EXPECT_EQ(l.GetSelectionMark(), -1);
+    l.SetSelectionMark(0);
+    l.DeleteAllItems();
+    EXPECT_EQ(l.GetSelectionMark(), -1);
+}
