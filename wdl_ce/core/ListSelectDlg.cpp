@@ -96,10 +96,9 @@ void CListSelectDlg::FillList()
     if (!m_list.m_hWnd)
         return;
     m_list.SetExtendedStyle(0x10000028);
+    // Clearing the view clears its selection mark: "Prenos", "Model" and Delete act on
+    // no row of the old view.
     m_list.DeleteAllItems();
-    // No row is marked until one is selected: "Prenos", "Model" and Delete must not act
-    // on a row of the old view.
-    m_list.SetSelectionMark(-1);
     while (m_list.GetColumnCount() > 0 && m_list.DeleteColumn(0)) {
     }
     m_list.InsertColumn(-1, L"", LVCFMT_LEFT, 50);
@@ -273,14 +272,9 @@ void CListSelectDlg::DeleteSelectedList()
     theHlavicka.Reset(CString());
     if (ok) {
         const int row = FindListRow(id);
-        if (row >= 0 && m_list.DeleteItem(row)) {
-            // The mark stays with the row it named; the deleted row leaves none.
-            const int marked = m_list.GetSelectionMark();
-            if (marked == row)
-                m_list.SetSelectionMark(-1);
-            else if (marked > row)
-                m_list.SetSelectionMark(marked - 1);
-        }
+        // The list view takes the row's selection mark along with it.
+        if (row >= 0)
+            m_list.DeleteItem(row);
     } else {
         theApp.ShowWarning(L"Zoznam sa nepodarilo", L"vymazať!", nullptr);
     }
