@@ -68,6 +68,25 @@ void Place(CVellBaseDlg* dlg, UINT id, int x, int y, int w, int h, const LOGFONT
     dlg->SetFont(id, lf);
 }
 
+// The box frame and its three text lines, shared by the warning and the question box;
+// turns lf (the screen's default font) into the boxes' bold 11 points for the buttons.
+void PlaceBoxLines(CVellBaseDlg* dlg, LOGFONT& lf)
+{
+    lf.lfWeight = FW_BOLD;
+    lf.lfHeight = 110;
+    dlg->MoveWindow(10, 85, 220, 115, TRUE);
+    Place(dlg, IDC_BOX_LINE1, 5, 5, 210, 20, lf);
+    Place(dlg, IDC_BOX_LINE2, 5, 25, 210, 20, lf);
+    Place(dlg, IDC_BOX_LINE3, 5, 45, 210, 20, lf);
+}
+
+void ExchangeBoxLines(CDataExchange* pDX, CString& line1, CString& line2, CString& line3)
+{
+    DDX_Text(pDX, IDC_BOX_LINE1, line1);
+    DDX_Text(pDX, IDC_BOX_LINE2, line2);
+    DDX_Text(pDX, IDC_BOX_LINE3, line3);
+}
+
 } // namespace
 
 HBRUSH TitleCtlColor(CDC* pDC)
@@ -88,9 +107,7 @@ CWarningDlg::CWarningDlg(LPCTSTR line1, LPCTSTR line2, LPCTSTR line3)
 void CWarningDlg::DoDataExchange(CDataExchange* pDX)
 {
     CVellBaseDlg::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_BOX_LINE1, m_strLine1);
-    DDX_Text(pDX, IDC_BOX_LINE2, m_strLine2);
-    DDX_Text(pDX, IDC_BOX_LINE3, m_strLine3);
+    ExchangeBoxLines(pDX, m_strLine1, m_strLine2, m_strLine3);
 }
 
 BOOL CWarningDlg::OnInitDialog()
@@ -98,12 +115,7 @@ BOOL CWarningDlg::OnInitDialog()
     CVellBaseDlg::OnInitDialog();
     LOGFONT lf;
     GetDefaultFont(&lf);
-    lf.lfWeight = FW_BOLD;
-    lf.lfHeight = 110;
-    MoveWindow(10, 85, 220, 115, TRUE);
-    Place(this, IDC_BOX_LINE1, 5, 5, 210, 20, lf);
-    Place(this, IDC_BOX_LINE2, 5, 25, 210, 20, lf);
-    Place(this, IDC_BOX_LINE3, 5, 45, 210, 20, lf);
+    PlaceBoxLines(this, lf);
     Place(this, IDC_BOX_OK, 70, 70, 80, 40, lf);
     return TRUE;
 }
@@ -132,9 +144,7 @@ CQuestionDlg::CQuestionDlg(LPCTSTR line1, LPCTSTR line2, LPCTSTR line3, LPCTSTR 
 void CQuestionDlg::DoDataExchange(CDataExchange* pDX)
 {
     CVellBaseDlg::DoDataExchange(pDX);
-    DDX_Text(pDX, IDC_BOX_LINE1, m_strLine1);
-    DDX_Text(pDX, IDC_BOX_LINE2, m_strLine2);
-    DDX_Text(pDX, IDC_BOX_LINE3, m_strLine3);
+    ExchangeBoxLines(pDX, m_strLine1, m_strLine2, m_strLine3);
 }
 
 BOOL CQuestionDlg::OnInitDialog()
@@ -142,12 +152,7 @@ BOOL CQuestionDlg::OnInitDialog()
     CVellBaseDlg::OnInitDialog();
     LOGFONT lf;
     GetDefaultFont(&lf);
-    lf.lfWeight = FW_BOLD;
-    lf.lfHeight = 110;
-    MoveWindow(10, 85, 220, 115, TRUE);
-    Place(this, IDC_BOX_LINE1, 5, 5, 210, 20, lf);
-    Place(this, IDC_BOX_LINE2, 5, 25, 210, 20, lf);
-    Place(this, IDC_BOX_LINE3, 5, 45, 210, 20, lf);
+    PlaceBoxLines(this, lf);
     Place(this, IDC_BOX_YES, 15, 70, 90, 40, lf);
     Place(this, IDC_BOX_NO, 115, 70, 90, 40, lf);
     SetDlgItemText(IDC_BOX_YES, m_strYes);
