@@ -73,7 +73,7 @@ void CPieceEntryDlg::ClearHistory()
         SetDlgItemText(id, L"");
 }
 
-void CPieceEntryDlg::RebuildHistory()
+int CPieceEntryDlg::ShowHistoryBehind()
 {
     ClearHistory();
     int back = 0;
@@ -84,10 +84,15 @@ void CPieceEntryDlg::RebuildHistory()
         m_pDataset->Read();
         ShowHistoryLine(id);
     }
-    // Forward again; the column values become those of the row just before the end.
     for (int i = 0; i < back; ++i)
         NextDS();
-    if (back > 0 && PrevDS()) {
+    return back;
+}
+
+void CPieceEntryDlg::RebuildHistory()
+{
+    // The column values become those of the row just before the end.
+    if (ShowHistoryBehind() > 0 && PrevDS()) {
         m_pDataset->Read();
         NextDS();
     }

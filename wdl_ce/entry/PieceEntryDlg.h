@@ -94,6 +94,9 @@ protected:
     void ListTypeTail(BOOL bAfterSave);
     // History rebuilt from the up to three rows before the current one.
     void RebuildHistory();
+    // Shows the up to three pieces before the current one in the history lines and
+    // comes back to it; gives how many there were.
+    int ShowHistoryBehind();
     void ClearHistory();
     // Positions the dataset at the new record after the current list's last piece.
     void ResetToList();

@@ -294,17 +294,7 @@ void CVyrezyDlg::Search()
         InitDialog();
         return;
     }
-    ClearHistory();
-    int back = 0;
-    for (int id : {IDC_HISTORY1, IDC_HISTORY2, IDC_HISTORY3}) {
-        if (!PrevDS())
-            break;
-        ++back;
-        m_pDataset->Read();
-        ShowHistoryLine(id);
-    }
-    for (int i = 0; i < back; ++i)
-        NextDS();
+    ShowHistoryBehind();
     Read();
     SetCursor(nullptr);
 }
