@@ -554,6 +554,10 @@ constexpr DWORD KEYEVENTF_SILENT = 0x0004;
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, uintptr_t extra);
 short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);
+// The key of a character in the queue's US key table: the virtual key in the low byte,
+// 1 in the high byte when Shift is needed; -1 for a character that no key types.
+short VkKeyScan(WCHAR ch);
+inline short VkKeyScanW(WCHAR ch) { return VkKeyScan(ch); }
 
 // Modal message box with a nested loop; returns IDOK, IDYES, IDNO, IDCANCEL...
 int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);

@@ -189,6 +189,8 @@ void ActivateOther(HWND hiding)
     Activate(nullptr);
 }
 
+wchar_t UsKeyChar(UINT vk, bool shift, bool caps);
+
 // Win32 character of a virtual key with the queue's modifier state (US layout).
 wchar_t VkToChar(UINT vk)
 {
@@ -201,11 +203,17 @@ wchar_t VkToChar(UINT vk)
     }
     if (g_alt)
         return 0;
-    bool upper = g_shift != g_caps;
+    return UsKeyChar(vk, g_shift, g_caps);
+}
+
+// The US layout's character of a virtual key with Shift and Caps Lock as given.
+wchar_t UsKeyChar(UINT vk, bool shift, bool caps)
+{
+    bool upper = shift != caps;
     if (vk >= 'A' && vk <= 'Z')
         return upper ? wchar_t(vk) : wchar_t(vk + 32);
     if (vk >= '0' && vk <= '9')
-        return g_shift ? L")!@#$%^&*("[vk - '0'] : wchar_t(vk);
+        return shift ? L")!@#$%^&*("[vk - '0'] : wchar_t(vk);
     if (vk >= 0x60 && vk <= 0x69)
         return wchar_t(L'0' + (vk - 0x60));
     switch (vk) {
@@ -219,17 +227,17 @@ wchar_t VkToChar(UINT vk)
     case 0x6D: return L'-';
     case 0x6E: return L'.';
     case 0x6F: return L'/';
-    case 0xBA: return g_shift ? L':' : L';';
-    case 0xBB: return g_shift ? L'+' : L'=';
-    case 0xBC: return g_shift ? L'<' : L',';
-    case 0xBD: return g_shift ? L'_' : L'-';
-    case 0xBE: return g_shift ? L'>' : L'.';
-    case 0xBF: return g_shift ? L'?' : L'/';
-    case 0xC0: return g_shift ? L'~' : L'`';
-    case 0xDB: return g_shift ? L'{' : L'[';
-    case 0xDC: return g_shift ? L'|' : L'\\';
-    case 0xDD: return g_shift ? L'}' : L']';
-    case 0xDE: return g_shift ? L'"' : L'\'';
+    case 0xBA: return shift ? L':' : L';';
+    case 0xBB: return shift ? L'+' : L'=';
+    case 0xBC: return shift ? L'<' : L',';
+    case 0xBD: return shift ? L'_' : L'-';
+    case 0xBE: return shift ? L'>' : L'.';
+    case 0xBF: return shift ? L'?' : L'/';
+    case 0xC0: return shift ? L'~' : L'`';
+    case 0xDB: return shift ? L'{' : L'[';
+    case 0xDC: return shift ? L'|' : L'\\';
+    case 0xDD: return shift ? L'}' : L']';
+    case 0xDE: return shift ? L'"' : L'\'';
     default: return 0;
     }
 }
@@ -1127,6 +1135,16 @@ short GetKeyState(int vk)
     return down ? short(0x8000) : 0;
 }
 short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
+
+short VkKeyScan(WCHAR ch)
+{
+    // The main block's keys before the numeric pad's, unshifted before shifted.
+    for (bool shift : {false, true})
+        for (UINT vk = 1; vk < 256; ++vk)
+            if ((vk < 0x60 || vk > 0x6F) && UsKeyChar(vk, shift, false) == ch)
+                return short(vk | (shift ? 0x100 : 0));
+    return -1;
+}
 
 // ---- pump -------------------------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "MainDlg.h"
 #include "NewListDlg.h"
 #include "VyrezyDlg.h"
+#include "Wandlink.h"
 
 IMPLEMENT_DYNAMIC(CWdlApp, CVellADOCEApp)
 
@@ -157,6 +158,14 @@ CWdlApp::CWdlApp() : CVellADOCEApp(L"\\WDL_CE\\WDL_CE.cdb")
     });
     // A record that cannot be written is reported in the program's own warning box.
     SetDBWarningHandler([](const CString& line1, const CString& line2) { theApp.ShowWarning(line1, line2); });
+    // The scan engine delivers its labels as key strokes into the focused edit; the entry
+    // screens' scan hook triggers it. Its results are not looked at.
+    m_scanEngineInit = [] {
+        HH_Decode_Init(1);
+        HH_Decode_SetResultType(HH_RESULT_KEYSTROKES);
+        CPieceEntryDlg::ScanTrigger = HH_Decode_Trigger;
+    };
+    m_scanEngineDeInit = [] { HH_Decode_DeInit(); };
 }
 
 CWdlApp::~CWdlApp() = default;

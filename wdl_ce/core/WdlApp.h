@@ -145,8 +145,8 @@ public:
     // The list selection's show hook and refill (set where it is constructed).
     std::function<void()> m_fillList;
 
-    // The scan engine (Wandlink): HH_Decode_Init(1) with keystroke results at start,
-    // HH_Decode_DeInit at exit. Empty until the library provides them.
+    // The scan engine (Wandlink): HH_Decode_Init(1) with keystroke results at start, which
+    // also binds the entry screens' scan trigger; HH_Decode_DeInit at exit.
     std::function<void()> m_scanEngineInit;
     std::function<void()> m_scanEngineDeInit;
 
