@@ -1,0 +1,75 @@
+#pragma once
+// A scan engine on the far end of a socat pseudo-terminal pair: the registry's Ports\COM3
+// names our end. It records every byte it gets and answers each command packet by script.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+using Bytes = std::vector<uint8_t>;
+
+// Packets as the engine sends them (source 0x00, the decoder), checksum appended.
+Bytes EnginePacket(Bytes body);
+Bytes EngineAck();
+Bytes DecodePacket(uint8_t codeType, const std::string& label);
+Bytes Join(std::initializer_list<Bytes> parts);
+
+class FakeEngine {
+public:
+    struct Step {
+        int afterMs; // after the command came
+        Bytes bytes;
+    };
+
+    explicit FakeEngine(const std::string& folder);
+    ~FakeEngine();
+    FakeEngine(const FakeEngine&) = delete;
+    FakeEngine& operator=(const FakeEngine&) = delete;
+
+    bool Ready() const { return m_engineFd >= 0; }
+    // Our end of the pair, for the registry.
+    const std::string& PortPath() const { return m_portPath; }
+
+    // What the engine does each time a packet of this opcode comes; none: it stays silent.
+    void On(uint8_t opcode, std::vector<Step> steps);
+    // Sends packets of this kind without end after the next packet of the opcode, until
+    // the engine is destroyed or StopFlood.
+    void FloodAfter(uint8_t opcode, Bytes packet);
+    void StopFlood();
+
+    // Every byte the engine has received, and the packets among them (wake bytes left out).
+    Bytes Received();
+    std::vector<Bytes> Packets();
+    void ClearReceived();
+    // Waits until every scripted answer has gone out.
+    bool WaitIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits until at least n packets have come.
+    bool WaitForPackets(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+private:
+    void Run();
+
+    std::string m_portPath;
+    std::string m_enginePath;
+    pid_t m_socat = -1;
+    int m_engineFd = -1;
+    int m_holdFd = -1; // keeps our end open between the library's opens
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_stop = false;
+    std::map<uint8_t, std::vector<Step>> m_script;
+    uint8_t m_floodOpcode = 0;
+    Bytes m_floodPacket;
+    bool m_flooding = false;
+    Bytes m_received;
+    Bytes m_pending;
+    std::vector<Bytes> m_packets;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, Bytes>> m_outbox;
+};
