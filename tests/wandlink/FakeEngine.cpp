@@ -145,6 +145,12 @@ bool FakeEngine::WaitForPackets(size_t n, std::chrono::milliseconds limit)
     return m_changed.wait_for(lock, limit, [&] { return m_packets.size() >= n; });
 }
 
+bool FakeEngine::WaitForLast(uint8_t opcode, std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return !m_packets.empty() && m_packets.back()[1] == opcode; });
+}
+
 void FakeEngine::Run()
 {
     for (;;) {

@@ -51,6 +51,8 @@ public:
     bool WaitIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Waits until at least n packets have come.
     bool WaitForPackets(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits until the last packet that came has this opcode.
+    bool WaitForLast(uint8_t opcode, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 private:
     void Run();

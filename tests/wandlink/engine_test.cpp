@@ -92,6 +92,8 @@ protected:
     {
         const int result = HH_Decode_Trigger(1);
         platform::PumpMessages();
+        if (result == 1) // a label came: its acknowledgement is on its way to the engine
+            EXPECT_TRUE(engine.WaitForLast(kAck));
         return result;
     }
 
@@ -158,7 +160,6 @@ TEST_F(ScanEngine, TriggerTypesTheLabelAndTabAndAcknowledgesIt)
         engine.On(kStart, c.answer);
         EXPECT_EQ(Trigger(), c.result);
         EXPECT_EQ(sink.chars, c.typed);
-        engine.WaitForPackets(c.packets.size()); // the acknowledgement may still be on its way
         EXPECT_EQ(Opcodes(engine.Packets()), c.packets);
         EXPECT_EQ(Sounds(), c.sounds);
         Fresh();
@@ -255,7 +256,6 @@ TEST_F(ScanEngine, MessageResultsAreSentToTheResultWindow)
     EXPECT_EQ(sink.results, 1);
     EXPECT_STREQ(sink.resultSeen.szData, L"1234");
     EXPECT_EQ(sink.chars, L"");
-    engine.WaitForPackets(2);
     EXPECT_EQ(Opcodes(engine.Packets()), (std::vector<uint8_t>{kStart, kAck}));
 }
 
