@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -143,6 +144,19 @@ bool FakeEngine::WaitForPackets(size_t n, std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] { return m_packets.size() >= n; });
+}
+
+bool FakeEngine::WaitQueuedAtPort(size_t n, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        int queued = 0;
+        if (ioctl(m_holdFd, FIONREAD, &queued) == 0 && size_t(queued) >= n)
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 bool FakeEngine::WaitForLast(uint8_t opcode, std::chrono::milliseconds limit)

@@ -49,6 +49,8 @@ public:
     void ClearReceived();
     // Waits until every scripted answer has gone out.
     bool WaitIdle(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // Waits until at least n bytes wait in our end's receive queue.
+    bool WaitQueuedAtPort(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Waits until at least n packets have come.
     bool WaitForPackets(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20));
     // Waits until the last packet that came has this opcode.

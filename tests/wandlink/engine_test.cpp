@@ -196,7 +196,8 @@ TEST_F(ScanEngine, ALabelLateForItsTriggerIsNotTypedByTheNext)
     Start(300);
     engine.On(kStart, {{0, EngineAck()}, {600, DecodePacket(0x0B, "1111")}});
     EXPECT_EQ(Trigger(), 0);
-    ASSERT_TRUE(engine.WaitIdle()); // the late label is on its way to us now
+    ASSERT_TRUE(engine.WaitIdle());
+    ASSERT_TRUE(engine.WaitQueuedAtPort(DecodePacket(0x0B, "1111").size())); // it waits at our end
     engine.On(kStart, {{0, EngineAck()}, {50, DecodePacket(0x0B, "2222")}});
     EXPECT_EQ(Trigger(), 1);
     EXPECT_EQ(sink.chars, L"2222\t");
