@@ -97,7 +97,7 @@ public:
     int NetCreate() { return m_lookup.NetCreate(); }
     int NetConnect() { return m_lookup.NetConnect(); }
     BOOL NetSend(const CString& text) { return m_lookup.NetSend(text); }
-    BOOL NetReceive(CString& text, int minimumLength = 40) { return m_lookup.NetReceive(text, minimumLength); }
+    BOOL NetReceive(CString& text) { return m_lookup.NetReceive(text); }
     void NetClose() { m_lookup.NetClose(); }
     int WmsOpen() { return m_wedge.WmsOpen(); }
     void WmsClose() { m_wedge.WmsClose(); }
