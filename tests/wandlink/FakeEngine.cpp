@@ -90,6 +90,7 @@ FakeEngine::~FakeEngine()
     if (m_holdFd >= 0)
         close(m_holdFd);
     if (m_socat > 0) {
+        kill(m_socat, SIGCONT);
         kill(m_socat, SIGTERM);
         waitpid(m_socat, nullptr, 0);
     }
@@ -113,6 +114,28 @@ void FakeEngine::StopFlood()
     std::lock_guard lock(m_mutex);
     m_floodPacket.clear();
     m_flooding = false;
+}
+
+void FakeEngine::StallLink()
+{
+    if (m_socat > 0)
+        kill(m_socat, SIGSTOP);
+}
+
+void FakeEngine::ResumeLink()
+{
+    if (m_socat > 0)
+        kill(m_socat, SIGCONT);
+}
+
+void FakeEngine::FillOurOutput()
+{
+    const int flags = fcntl(m_holdFd, F_GETFL);
+    fcntl(m_holdFd, F_SETFL, flags | O_NONBLOCK);
+    const Bytes zeros(256, 0x00); // skipped by the engine as bytes that start no packet
+    while (write(m_holdFd, zeros.data(), zeros.size()) > 0) {
+    }
+    fcntl(m_holdFd, F_SETFL, flags);
 }
 
 Bytes FakeEngine::Received()

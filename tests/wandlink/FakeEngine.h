@@ -43,6 +43,12 @@ public:
     void FloodAfter(uint8_t opcode, Bytes packet);
     void StopFlood();
 
+    // Stops and resumes the link between the two ends (socat), as a cable that stalls.
+    void StallLink();
+    void ResumeLink();
+    // Fills our end's output queue while the link stalls, so that our next write waits.
+    void FillOurOutput();
+
     // Every byte the engine has received, and the packets among them (wake bytes left out).
     Bytes Received();
     std::vector<Bytes> Packets();

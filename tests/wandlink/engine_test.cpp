@@ -92,8 +92,9 @@ protected:
     {
         const int result = HH_Decode_Trigger(1);
         platform::PumpMessages();
-        if (result == 1) // a label came: its acknowledgement is on its way to the engine
+        if (result == 1) { // a label came: its acknowledgement is on its way to the engine
             EXPECT_TRUE(engine.WaitForLast(kAck));
+        }
         return result;
     }
 
@@ -286,4 +287,20 @@ TEST_F(ScanEngine, CommandsWaitForTheirAcknowledgement)
     int flag = 1;
     HH_Decode_GetEnable(&flag);
     EXPECT_EQ(flag, 0);
+}
+
+TEST_F(ScanEngine, AWriteThatDoesNotGoWithinASecondFailsTheCommand)
+{
+    Start();
+    engine.On(0xC8, {{0, EngineAck()}});
+    engine.StallLink();
+    engine.FillOurOutput();
+    const auto begin = Clock::now();
+    EXPECT_EQ(HH_Decode_SetFactoryDefault(), 0);
+    const auto took = Clock::now() - begin;
+    EXPECT_GE(took, milliseconds(1000));
+    EXPECT_LT(took, milliseconds(1000 + 2000));
+    engine.ResumeLink();
+    // Once the link moves again the command goes through.
+    EXPECT_EQ(HH_Decode_SetFactoryDefault(), 1);
 }
