@@ -513,14 +513,30 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFOCUS:
         le->setFocus(Qt::OtherFocusReason);
-        le->update();
+        le->update(); // the selection shows again
         NotifyParent(h, EN_SETFOCUS);
         return 0;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+        // A Win32 edit keeps its selection without the focus (drawn only with ES_NOHIDESEL,
+        // see ApplyCtlColor); Qt's line edit drops it when it loses Qt's focus, at once or
+        // from its own posted events, so it is put back after both.
+        int s, e;
+        EditGetSel(h, s, e);
+        int caret = le->cursorPosition();
+        auto keep = [h, anchor = caret == s ? e : s, caret, text = le->text()] {
+            QLineEdit* edit = Alive(h) ? Edit(h) : nullptr;
+            if (!edit || GetFocus() == h || edit->text() != text)
+                return;
+            EditSetSel(h, anchor, caret);
+            edit->update();
+        };
         if (le->hasFocus())
             le->clearFocus();
+        keep();
+        PostCallback(keep);
         NotifyParent(h, EN_KILLFOCUS);
         return 0;
+    }
     case WM_LBUTTONDOWN: {
         if (GetFocus() != h)
             SetFocus(h);
@@ -859,6 +875,12 @@ void ApplyCtlColor(HWND h)
             pal.setColor(g, QPalette::ButtonText, c);
         }
     }
+    // An edit without the focus draws its selection as plain text, unless ES_NOHIDESEL.
+    if (h->kind == WndKind::Edit && GetFocus() != h && !(h->style & ES_NOHIDESEL))
+        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
+            pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
+        }
     if (h->widget->palette() != pal)
         h->widget->setPalette(pal);
     bool autoFill = fill && h->kind != WndKind::Edit;

@@ -68,6 +68,9 @@ TEST(DevicePaths, DotDotNeverLeavesTheRoot)
 {
     TestDevice dev;
     Write(dev.path("WDL_CE/a.txt"), "a");
+    // The folder beside the device folder is shared (the temp folder): only a new "x" counts.
+    const fs::path outside = fs::path(dev.root()).parent_path() / "x";
+    const bool existedBefore = fs::exists(outside);
     for (const wchar_t* p : {L"\\..\\etc\\passwd", L"\\WDL_CE\\..\\..\\x", L"..", L"\\WDL_CE\\..", L"\\a/../../b"}) {
         SCOPED_TRACE(CString(p).ToUtf8());
         EXPECT_EQ(platform::HostPath(p), "");
@@ -76,7 +79,7 @@ TEST(DevicePaths, DotDotNeverLeavesTheRoot)
         EXPECT_EQ(platform::OpenDeviceFile(p, "wb"), nullptr);
         EXPECT_FALSE(CreateDirectory(p, nullptr));
     }
-    EXPECT_FALSE(fs::exists(fs::path(dev.root()).parent_path() / "x"));
+    EXPECT_FALSE(!existedBefore && fs::exists(outside));
 }
 
 TEST(DevicePaths, SafeFileNameGivesOneHarmlessComponent)
