@@ -68,10 +68,11 @@ TEST(DevicePaths, DotDotNeverLeavesTheRoot)
 {
     TestDevice dev;
     Write(dev.path("WDL_CE/a.txt"), "a");
-    // The folder beside the device folder is shared (the temp folder): only a new "x" counts.
-    const fs::path outside = fs::path(dev.root()).parent_path() / "x";
-    const bool existedBefore = fs::exists(outside);
-    for (const wchar_t* p : {L"\\..\\etc\\passwd", L"\\WDL_CE\\..\\..\\x", L"..", L"\\WDL_CE\\..", L"\\a/../../b"}) {
+    // A name beside the device folder that only this test could make (the folder above
+    // is shared with other programs).
+    const std::string outside = fs::path(dev.root()).filename().string() + "-x";
+    const CString escape = L"\\WDL_CE\\..\\..\\" + CString::FromUtf8(outside);
+    for (const wchar_t* p : {L"\\..\\etc\\passwd", escape.c_str(), L"..", L"\\WDL_CE\\..", L"\\a/../../b"}) {
         SCOPED_TRACE(CString(p).ToUtf8());
         EXPECT_EQ(platform::HostPath(p), "");
         EXPECT_FALSE(CopyFile(L"\\WDL_CE\\a.txt", p, FALSE));
@@ -79,7 +80,7 @@ TEST(DevicePaths, DotDotNeverLeavesTheRoot)
         EXPECT_EQ(platform::OpenDeviceFile(p, "wb"), nullptr);
         EXPECT_FALSE(CreateDirectory(p, nullptr));
     }
-    EXPECT_FALSE(!existedBefore && fs::exists(outside));
+    EXPECT_FALSE(fs::exists(fs::path(dev.root()).parent_path() / outside));
 }
 
 TEST(DevicePaths, SafeFileNameGivesOneHarmlessComponent)
