@@ -232,7 +232,11 @@ BOOL CVellMFCApp::PrintOut(CString& strJob)
     socket.SetSendTimeout(WriteTimeoutMs());
     bool connected = false;
     for (int i = 0; configured && i < kIrdaTries && !connected; ++i) {
-        connected = socket.Create() && socket.Connect(host, port);
+        if (!socket.Create()) {
+            InfraredMessage(CString::Formatted(L"socket failed %d", WSAGetLastError()));
+            return FALSE;
+        }
+        connected = socket.Connect(host, port);
         if (!connected) {
             socket.Close();
             platform::Sleep(100);
