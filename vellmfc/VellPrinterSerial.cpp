@@ -3,15 +3,49 @@
 #include "VellPrinterPort.h"
 #include "VellPrinterState.h"
 
+#include "SerialPort.h"
 
 using vellprint::Engine;
 
 namespace vellprint {
 
-// Serial ports come with the layer's serial service.
-HANDLE OpenSerialPrinter(int, int, bool) { return INVALID_HANDLE_VALUE; }
-bool WritePrinterBytes(HANDLE, const void*, DWORD) { return false; }
-bool ClosePrinterPort(HANDLE port) { return port && CloseHandle(port); }
+HANDLE OpenSerialPrinter(int com, int baud, bool infrared)
+{
+    HANDLE port = CreateFileW(CString::Formatted(L"COM%d:", com), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE)
+        return INVALID_HANDLE_VALUE;
+    DCB dcb;
+    bool ok = EscapeCommFunction(port, infrared ? SETIR : CLRIR) && GetCommState(port, &dcb);
+    if (ok) {
+        dcb.BaudRate = DWORD(baud);
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fOutX = 1;
+        ok = SetCommState(port, &dcb);
+    }
+    if (!ok) {
+        CloseHandle(port);
+        return INVALID_HANDLE_VALUE;
+    }
+    return port;
+}
+
+bool WritePrinterBytes(HANDLE port, const void* data, DWORD count)
+{
+    DWORD written = 0;
+    return port && port != INVALID_HANDLE_VALUE && WriteFile(port, data, count, &written, nullptr) &&
+           written == count;
+}
+
+bool ClosePrinterPort(HANDLE port)
+{
+    if (!port || port == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = FlushFileBuffers(port);
+    return CloseHandle(port) && ok;
+}
 
 } // namespace vellprint
 
