@@ -119,6 +119,27 @@ TEST_F(Infrared, WithoutAnAddressNoPrinterAnswers)
     }
 }
 
+TEST_F(Infrared, APrinterThatDropsTheConnectionEndsTheJob)
+{
+    TcpSink printer(true);
+    SetIrda("127.0.0.1:" + std::to_string(printer.port()));
+    app->m_nPort = 6;
+    ASSERT_TRUE(app->Init_Printer(PRINTER_NOCODES, 0, L"ir", 9600));
+    app->Print_String(CString(std::wstring(1000, L'x')));
+    Boxes boxes;
+    int pieces = 0;
+    // After the first piece the printer resets the connection.
+    platform::SetSleepHook([&](DWORD) {
+        if (++pieces == 1)
+            printer.Reset();
+    });
+    EXPECT_FALSE(app->Close_Printer());
+    platform::SetSleepHook({});
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("Fehler: MemPtr send error ", 0), 0u) << boxes.seen[0];
+    EXPECT_LT(pieces, 16);
+}
+
 TEST_F(Infrared, InfoAfterFormFeedSendsEachPage)
 {
     TcpSink first;
