@@ -374,8 +374,7 @@ TEST_F(Component, ThePdfHoldsTheTextsAndPagesOfTheJob)
             app->Print_String(CString::Formatted(L"riadok %d", line));
             app->Print_LF();
         }
-        if (page < 3)
-            app->Print_FF();
+        app->Print_FF(); // the last one leaves no empty page
     }
     ASSERT_TRUE(app->Close_Printer());
     std::string text = PdfText(dev->path("Zoznam 1  .pdf"));
@@ -391,6 +390,21 @@ TEST_F(Component, ThePdfHoldsTheTextsAndPagesOfTheJob)
         EXPECT_NE(p.find("Strana " + std::to_string(page) + ": čerešňa ŽĽŤ í"), std::string::npos) << p;
         EXPECT_NE(p.find("riadok 39"), std::string::npos) << p;
     }
+}
+
+TEST_F(Component, LinesBeyondThePageGoOnTheNextPage)
+{
+    ASSERT_TRUE(app->Init_Printer(0, 0, L"long", 9600));
+    for (int line = 0; line < 120; ++line) {
+        app->Print_String(CString::Formatted(L"riadok %d", line));
+        app->Print_LF();
+    }
+    ASSERT_TRUE(app->Close_Printer());
+    std::string text = PdfText(dev->path("long.pdf"));
+    size_t pageEnd = text.find('\f');
+    ASSERT_NE(pageEnd, std::string::npos);
+    EXPECT_NE(text.find("riadok 119", pageEnd), std::string::npos) << text;
+    EXPECT_NE(text.find("riadok 0"), std::string::npos);
 }
 
 } // namespace
