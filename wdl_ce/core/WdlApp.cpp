@@ -18,6 +18,7 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "FunctionMenuDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
@@ -317,7 +318,8 @@ void CWdlApp::ConstructScreens()
     m_fillList = [this] { m_pListSelectDlg->FillList(); };
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
-    // The header (4), function menu (6), evaluation (7, 8), printer (9), stacked wood (10),
+    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
+    // The header (4), evaluation (7, 8), printer (9), stacked wood (10),
     // poles (11), sawn timber (12), firm lines (13), device settings (14), communication
     // settings (15) and species (16) screens take their slots as they are built; an empty
     // slot is skipped by creation and shut-down, and a switch to it does nothing.
@@ -541,13 +543,16 @@ int CWdlApp::ExitInstance()
 
 void CWdlApp::ImportSettingsFile() { settings::ImportSettingsFile(m_IniKeys); }
 
-void CWdlApp::ExportDatFiles()
+DatFile::ExportResult CWdlApp::ExportDatFiles()
 {
     DatFile::ExportResult r = DatFile::ExportDatFiles(CurrentFileId, DatUi());
     CurrentFileId = r.currentFileId;
+    return r;
 }
 
 void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+
+void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists); }
 
 void CWdlApp::ImportDatFiles()
 {
