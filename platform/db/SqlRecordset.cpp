@@ -940,7 +940,11 @@ bool SqlRecordset::RollbackTransaction(const CString& dbPath)
         return false;
     ReadPendingKeys(db);
     std::string n = std::to_string(db->depth);
-    bool ok = Exec(db, ("ROLLBACK TO wdl_t" + n).c_str()) && Exec(db, ("RELEASE wdl_t" + n).c_str());
+    // The outermost one ends with a plain ROLLBACK: releasing its savepoint would be a
+    // commit, which fails again where the commit failed (a reader holds the file) and
+    // would leave the transaction and its lock open.
+    bool ok = db->depth == 1 ? Exec(db, "ROLLBACK")
+                             : Exec(db, ("ROLLBACK TO wdl_t" + n).c_str()) && Exec(db, ("RELEASE wdl_t" + n).c_str());
     --db->depth;
     ++db->generation;
     ReleaseDb(db);
