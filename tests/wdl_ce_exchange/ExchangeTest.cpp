@@ -15,7 +15,15 @@ void ExchangeApp::TearDown()
 void ExchangeApp::AddList(int id, const std::string& name, const std::string& typ, int prenos, int logs,
                           const std::vector<int>& dispatched)
 {
+    Exec(AddListSql(id, name, typ, prenos, logs, dispatched));
+}
+
+std::string ExchangeApp::AddListSql(int id, const std::string& name, const std::string& typ, int prenos, int logs,
+                                    const std::vector<int>& dispatched)
+{
     const std::string i = std::to_string(id);
+    std::string sql;
+    auto Exec = [&sql](const std::string& statement) { sql += statement + ";\n"; };
     Exec("INSERT INTO WDL_Hlavicka (ID_File, Riadok28, Typ, Prenos, Datum, Riadok1) VALUES (" + i + ", '" + name +
          "', '" + typ + "', " + std::to_string(prenos) + ", '01.02.2024', 'Odberateľ " + i + "')");
     for (int n = 1; n <= logs; ++n) {
@@ -29,6 +37,7 @@ void ExchangeApp::AddList(int id, const std::string& name, const std::string& ty
     Exec("INSERT INTO WDL_Tyce (ID, ID_File, Cislo, Drevina, Pocet, Vyber) VALUES (0, " + i + ", " + base +
          " + 2, 'SM', 5, 0)");
     Exec("INSERT INTO WDL_Rezivo (ID, ID_File, Cislo, Drevina, Vyber) VALUES (0, " + i + ", " + base + " + 3, 'DB', 0)");
+    return sql;
 }
 
 void ExchangeApp::ToFunctionMenu()

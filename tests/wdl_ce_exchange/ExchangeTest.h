@@ -20,6 +20,9 @@ protected:
     // stacked wood, pole and sawn-timber piece each (Cislo id * 1000 + 500 + kind).
     void AddList(int id, const std::string& name, const std::string& typ, int prenos, int logs,
                  const std::vector<int>& dispatched = {});
+    // The statements of AddList, for many lists in one go.
+    static std::string AddListSql(int id, const std::string& name, const std::string& typ, int prenos, int logs,
+                                  const std::vector<int>& dispatched = {});
     // Main screen -> function menu.
     void ToFunctionMenu();
     CFunctionMenuDlg& Menu() const { return *theApp.m_pFunctionMenuDlg; }
