@@ -18,6 +18,8 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "EvalMenuDlg.h"
+#include "EvalViewDlg.h"
 #include "FunctionMenuDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
@@ -319,7 +321,9 @@ void CWdlApp::ConstructScreens()
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
     m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
-    // The header (4), evaluation (7, 8), printer (9), stacked wood (10),
+    m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
+    m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    // The header (4), printer (9), stacked wood (10),
     // poles (11), sawn timber (12), firm lines (13), device settings (14), communication
     // settings (15) and species (16) screens take their slots as they are built; an empty
     // slot is skipped by creation and shut-down, and a switch to it does nothing.
