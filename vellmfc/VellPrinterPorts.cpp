@@ -85,6 +85,16 @@ DWORD WriteTimeoutMs()
 BOOL CVellMFCApp::Init_Printer(BYTE nType, BYTE nPageLines, CString strDocName, int nBaud)
 {
     auto& e = Engine();
+    // A job that was never closed gives its port, file or document up first, so that
+    // the exclusive port opens again.
+    if (e.filePort) {
+        e.file.Close(false);
+        e.filePort = false;
+    }
+    if (m_hPort && m_hPort != INVALID_HANDLE_VALUE)
+        CloseHandle(m_hPort);
+    m_hPort = nullptr;
+    e.component.reset();
     e.line = 1;
     e.page = 1;
     m_bBigLine = FALSE;
@@ -222,7 +232,11 @@ BOOL CVellMFCApp::PrintOut(CString& strJob)
     socket.SetSendTimeout(WriteTimeoutMs());
     bool connected = false;
     for (int i = 0; configured && i < kIrdaTries && !connected; ++i) {
-        connected = socket.Create() && socket.Connect(host, port);
+        if (!socket.Create()) {
+            InfraredMessage(CString::Formatted(L"socket failed %d", WSAGetLastError()));
+            return FALSE;
+        }
+        connected = socket.Connect(host, port);
         if (!connected) {
             socket.Close();
             platform::Sleep(100);

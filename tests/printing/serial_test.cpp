@@ -4,6 +4,7 @@
 
 #include "PtyPair.h"
 #include "Registry.h"
+#include "CodePage.h"
 #include "PlatformSleep.h"
 #include "SerialPort.h"
 
@@ -59,15 +60,31 @@ TEST_F(SerialPrinter, APortThatDoesNotOpenLeavesTheSetting)
 TEST_F(SerialPrinter, EachTypeStartsAsOnThePrintFile)
 {
     pty.UsePort(1);
-    for (BYTE type = 0; type < 6; ++type) {
-        app->m_nPort = 1;
-        ASSERT_TRUE(app->Init_Printer(type, 0, L"s", 9600));
-        app->Print_String(L"Ä@Ö");
-        EXPECT_TRUE(app->Close_Printer());
-        std::string got = pty.ReadUntilQuiet(300);
-        std::string file = FileJob(type, [](CVellMFCApp& a) { a.Print_String(L"Ä@Ö"); });
-        EXPECT_EQ(Show(got), Show(file)) << "type " << int(type);
+    const CString text = L"Ä@Ö čďžŤ";
+    for (UINT codePage : {1250u, 65001u}) {
+        ASSERT_TRUE(platform::SetCodePage(codePage));
+        for (BYTE type = 0; type < 6; ++type) {
+            app->m_nPort = 1;
+            ASSERT_TRUE(app->Init_Printer(type, 0, L"s", 9600));
+            app->Print_String(text);
+            EXPECT_TRUE(app->Close_Printer());
+            std::string got = pty.ReadUntilQuiet(300);
+            std::string file = FileJob(type, [&](CVellMFCApp& a) { a.Print_String(text); });
+            EXPECT_EQ(Show(got), Show(file)) << "type " << int(type) << " code page " << codePage;
+        }
     }
+}
+
+TEST_F(SerialPrinter, AJobLeftOpenGivesThePortUpToTheNext)
+{
+    pty.UsePort(1);
+    app->m_nPort = 1;
+    ASSERT_TRUE(app->Init_Printer(PRINTER_NOCODES, 0, L"s", 9600));
+    app->Print_String(L"first");
+    ASSERT_TRUE(app->Init_Printer(PRINTER_NOCODES, 0, L"s", 9600));
+    app->Print_String(L"second");
+    EXPECT_TRUE(app->Close_Printer());
+    EXPECT_EQ(pty.Read(11, 10000), "firstsecond");
 }
 
 TEST_F(SerialPrinter, ThePortRunsAtTheBaudRateWithXonXoffOutput)
