@@ -5,6 +5,8 @@
 #include "Schema.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -96,4 +98,28 @@ void ReportApp::Back()
     TapAction(KEYACT_CLOSE);
     platform::AdvanceTimerClock(150);
     platform::PumpMessages();
+}
+
+void ReportApp::UsePrintFile(BYTE printerType)
+{
+    theApp.m_nPrinterType = printerType;
+    theApp.m_nPort = 7;
+    theApp.m_bPrinterCE = FALSE;
+    ZebraMode = 0;
+}
+
+std::string ReportApp::PrintFile()
+{
+    for (const auto& e : std::filesystem::directory_iterator(dev.root()))
+        if (e.path().extension() == ".rtf") {
+            std::string bytes;
+            {
+                std::ifstream in(e.path(), std::ios::binary);
+                bytes.assign(std::istreambuf_iterator<char>(in), {});
+            }
+            std::filesystem::remove(e.path());
+            return bytes;
+        }
+    ADD_FAILURE() << "no print file";
+    return {};
 }

@@ -50,6 +50,10 @@ protected:
     // The back key (it closes through the keyboard's 100 ms timer) and the OK key.
     void Back();
     void Enter() { TapAction(KEYACT_OK); }
+    // Prints on the print file "\<list name>.rtf" with this printer type.
+    void UsePrintFile(BYTE printerType);
+    // The bytes of the last job's print file; the file is removed.
+    std::string PrintFile();
     // The rows of a list view, cells joined by "|".
     static std::vector<std::string> ListRows(CAutoListCtrl& list);
 

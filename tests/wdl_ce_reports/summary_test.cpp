@@ -42,11 +42,10 @@ struct BreakCase {
 };
 
 SummaryOptions Wide() { return {}; }
-SummaryOptions Narrow(bool countRows = false)
+SummaryOptions Narrow()
 {
     SummaryOptions o;
     o.placeholderDots = 0;
-    o.countRows = countRows;
     return o;
 }
 SummaryOptions ScreenSawn()
@@ -130,10 +129,10 @@ const BreakCase kCases[] = {
      {Stack("BK", "A", 3, 120, 80), Stack("BK", "A", 5, 200, 130)},
      Wide(),
      {"H", "D 8 BK|PV|   |A   210 320", "S3 8 BK|PV|   |.... 210 320", "T 8 ||| 210 320"}},
-    {"stacked wood in the narrow summary counts rows", PieceKind::Rovnacka, " ",
+    {"stacked wood in the narrow summary sums Pocet too", PieceKind::Rovnacka, " ",
      {Stack("BK", "A", 3, 120, 80), Stack("BK", "A", 5, 200, 130)},
-     Narrow(true),
-     {"H", "D 2 BK|PV|   |A   210 320", "S3 2 BK|PV|   |... 210 320", "T 2 ||| 210 320"}},
+     Narrow(),
+     {"H", "D 8 BK|PV|   |A   210 320", "S3 8 BK|PV|   |... 210 320", "T 8 ||| 210 320"}},
     {"sawn timber on screen: species and quality; one quality leaves out the species", PieceKind::Rezivo, " ",
      {Sawn("DB", "I", 100, 2, 300), Sawn("DB", "I", 150, 1, 200), Sawn("SM", "I", 100, 1, 50),
       Sawn("SM", "II", 100, 1, 60)},

@@ -74,7 +74,9 @@ public:
     void PrintNarrowTransport();
     // Wide piece listing in the variant of m_bCompact, m_bExportA, m_bExportD (PieceList.cpp).
     void PrintPieceList();
-    void PrintExportVolume(const CString& species, long diameter, long length);
+    // The export volume of the current log of theVyrezy (0.01 m3), printed; the scheme of
+    // m_bExportA / m_bExportD.
+    int PrintExportVolume();
     // Wide grouped summary (WideSummary.cpp).
     void PrintSummary();
     void PrintSummaryRowVyrezy(unsigned long pieces, const CString& drevina, const CString& sortiment,

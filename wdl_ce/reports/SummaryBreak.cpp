@@ -4,6 +4,7 @@
 #include "ReportData.h"
 
 #include <array>
+#include <cstdint>
 
 namespace {
 
@@ -46,7 +47,7 @@ CString BlankedZero(CString text)
 }
 
 struct Sums {
-    unsigned long pieces = 0;
+    uint32_t pieces = 0; // as the handheld's 32-bit counters
     long volume = 0;
     long stacked = 0;
     // Finer groups closed into this group.
@@ -93,7 +94,7 @@ BOOL RunSummary(PieceKind kind, long fileId, int listMode, const SummaryOptions&
     // sums[0] the grand total, sums[k] the group of the first k keys.
     Sums sums[6];
     auto addRow = [&] {
-        const unsigned long pieces = options.countRows ? 1ul : (unsigned long)(ds.Load(pocetColumn).lVal);
+        const unsigned long pieces = uint32_t(ds.Load(pocetColumn).lVal);
         const long volume = ds.Load(volumeColumn).lVal;
         const long stacked = stackedColumn >= 0 ? long(ds.Load(stackedColumn).lVal) : 0;
         for (int k = 0; k <= n; ++k) {

@@ -8,6 +8,7 @@
 // A subtotal of the coarser levels is left out when its group holds exactly one finer
 // group: it would repeat that group's numbers. (Comparing piece counts instead would
 // also hide a group of several finer groups whose other groups count 0 pieces.)
+// Every output counts the pieces of a group as the sum of their Pocet.
 #include "CString.h"
 
 enum class PieceKind { Vyrezy, Rovnacka, Tyce, Rezivo };
@@ -40,8 +41,6 @@ public:
 };
 
 struct SummaryOptions {
-    // Every row counts one piece whatever its Pocet.
-    bool countRows = false;
     // Sawn timber grouped by species and quality only (the on-screen overview).
     bool speciesQualityOnly = false;
     // Placeholder of a key past the level: this many full stops, 0 = the key's own width.
