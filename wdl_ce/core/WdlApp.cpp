@@ -21,6 +21,7 @@
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
 #include "FunctionMenuDlg.h"
+#include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
@@ -321,6 +322,7 @@ void CWdlApp::ConstructScreens()
     m_screens[2] = m_pListMenuDlg = new CListMenuDlg;
     m_screens[3] = m_pListSelectDlg = new CListSelectDlg;
     m_fillList = [this] { m_pListSelectDlg->FillList(); };
+    m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
     m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
@@ -332,9 +334,9 @@ void CWdlApp::ConstructScreens()
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
-    // The header (4), printer (9), firm lines (13), device settings (14), communication
-    // settings (15) and species (16) screens take their slots as they are built; an empty
-    // slot is skipped by creation and shut-down, and a switch to it does nothing.
+    // The printer (9), firm lines (13), device settings (14), communication settings (15)
+    // and species (16) screens take their slots as they are built; an empty slot is
+    // skipped by creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
