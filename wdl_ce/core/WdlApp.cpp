@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AppProfile.h"
+#include "CodeTables.h"
 #include "DatFile.h"
 #include "DeviceFiles.h"
 #include "LogTables.h"
@@ -26,6 +27,7 @@
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "SpeciesDlg.h"
 #include "RezivoDlg.h"
 #include "RovnackaDlg.h"
 #include "TyceDlg.h"
@@ -334,9 +336,10 @@ void CWdlApp::ConstructScreens()
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
-    // The printer (9), firm lines (13), device settings (14), communication settings (15)
-    // and species (16) screens take their slots as they are built; an empty slot is
-    // skipped by creation and shut-down, and a switch to it does nothing.
+    m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
+    // The printer (9), firm lines (13), device settings (14) and communication settings
+    // (15) screens take their slots as they are built; an empty slot is skipped by
+    // creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
@@ -450,6 +453,8 @@ BOOL CWdlApp::InitInstance()
     theTyce.Reset(CString());
     theRezivo.Reset(CString());
 
+    // The quick species and qualities start from their initial codes at every start.
+    ResetCodeTables();
     ImportSettingsFile();
 
     ConstructScreens();
