@@ -21,11 +21,14 @@
 
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
+#include "FirmDlg.h"
 #include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "PrinterDlg.h"
+#include "SettingsDlg.h"
 #include "SpeciesDlg.h"
 #include "RezivoDlg.h"
 #include "RovnackaDlg.h"
@@ -334,10 +337,13 @@ void CWdlApp::ConstructScreens()
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
+    m_screens[13] = m_pFirmDlg = new CFirmDlg;
+    m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The function menu (6), printer (9), firm lines (13), device settings (14) and
-    // communication settings (15) screens take their slots as they are built; an empty
-    // slot is skipped by creation and shut-down, and a switch to it does nothing.
+    // The function menu (6) and communication settings (15) screens take their slots as
+    // they are built; an empty slot is skipped by creation and shut-down, and a switch to
+    // it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
