@@ -22,6 +22,7 @@
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
 #include "FirmDlg.h"
+#include "FunctionMenuDlg.h"
 #include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
@@ -329,21 +330,21 @@ void CWdlApp::ConstructScreens()
     m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
+    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
     m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
     m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
     m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
     m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
     m_screens[11] = m_pTyceDlg = new CTyceDlg;
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
-    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
     m_screens[13] = m_pFirmDlg = new CFirmDlg;
     m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The function menu (6) and communication settings (15) screens take their slots as
-    // they are built; an empty slot is skipped by creation and shut-down, and a switch to
-    // it does nothing.
+    // The communication settings screen (15) takes its slot as it is built; an empty slot
+    // is skipped by creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
@@ -566,13 +567,16 @@ int CWdlApp::ExitInstance()
 
 void CWdlApp::ImportSettingsFile() { settings::ImportSettingsFile(m_IniKeys); }
 
-void CWdlApp::ExportDatFiles()
+DatFile::ExportResult CWdlApp::ExportDatFiles()
 {
     DatFile::ExportResult r = DatFile::ExportDatFiles(CurrentFileId, DatUi());
     CurrentFileId = r.currentFileId;
+    return r;
 }
 
 void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+
+void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists); }
 
 void CWdlApp::ImportDatFiles()
 {
