@@ -80,7 +80,9 @@ TEST_F(DeviceScreen, TheVolumeSliderShowsTheDeviceVolumeInSixSteps)
 
 TEST_F(DeviceScreen, MovingTheVolumeSliderSetsTheDeviceVolume)
 {
-    Open(kDeviceScreen);
+    Open(kMenuScreen);
+    TapKey(L"Nastavenia");
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
     EXPECT_EQ(Scr().GetKeyboard(), &keybBar);
     EXPECT_EQ(Scr().m_Volume.GetPos(), 6); // the device's default volume
     EXPECT_EQ(Scr().m_Contrast.GetRangeMin(), 470);
@@ -100,6 +102,8 @@ TEST_F(DeviceScreen, MovingTheVolumeSliderSetsTheDeviceVolume)
     DeviceKey(VK_RIGHT);
     EXPECT_EQ(Scr().m_Contrast.GetPos(), 475);
     EXPECT_EQ(Volume(), 0x33333333u);
+    Back();
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
 }
 
 TEST_F(DeviceScreen, TheTimerLeavesThePickerBeingEditedAlone)

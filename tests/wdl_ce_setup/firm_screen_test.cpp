@@ -14,7 +14,9 @@ protected:
 
 TEST_F(FirmScreen, TypedLinesAreStoredPaddedToTheirColumns)
 {
-    Open(kFirmScreen);
+    Open(kMenuScreen);
+    TapKey(L"Hlavička");
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
     EXPECT_EQ(Scr().GetKeyboard(), &keybAlpha);
     EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(&Scr().m_Firma1));
     EXPECT_EQ(Text(&Scr(), CFirmDlg::IDC_LABEL1), CString(L"Firma:"));
@@ -23,7 +25,7 @@ TEST_F(FirmScreen, TypedLinesAreStoredPaddedToTheirColumns)
     Type(L"PILA");
     Shot("firm_lines");
     Enter();
-    EXPECT_NE(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
     EXPECT_EQ(settings::GetFirmLine(1), CString(L"LESY SR AB") + CString(L' ', 30));
     EXPECT_EQ(settings::GetFirmLine(2), CString(L' ', 80));
     EXPECT_EQ(settings::GetFirmLine(3), CString(L"PILA") + CString(L' ', 76));
@@ -40,7 +42,7 @@ TEST_F(FirmScreen, TheBackKeyLeavesWithoutSavingAndEveryShowReloads)
     TapControl(CFirmDlg::IDC_FIRMA2);
     Type(L"NOVA");
     Back();
-    EXPECT_NE(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
     EXPECT_EQ(settings::GetFirmLine(1), CString(L"ABC"));
     EXPECT_EQ(settings::GetFirmLine(2), CString());
     Open(kFirmScreen);

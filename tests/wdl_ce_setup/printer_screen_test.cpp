@@ -38,7 +38,9 @@ protected:
 
 TEST_F(PrinterScreen, ThePrinterCEBoxSwitchesTheListsAndTheBackKeyRestoresTheOwnEngine)
 {
-    Open(kPrinterScreen);
+    Open(kMenuScreen);
+    TapKey(L"Tlačiareň");
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
     EXPECT_EQ(Scr().GetKeyboard(), &keybPrinterTest);
     EXPECT_EQ(Text(&Scr(), CPrinterDlg::IDC_TYPE_LABEL), CString(L"Tlačiareň:"));
     EXPECT_EQ(Scr().m_Type.GetCount(), kPrinterTypeCount);
@@ -55,7 +57,7 @@ TEST_F(PrinterScreen, ThePrinterCEBoxSwitchesTheListsAndTheBackKeyRestoresTheOwn
     Shot("printer_component");
 
     Back();
-    EXPECT_NE(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
     EXPECT_FALSE(theApp.m_bPrinterCE);
     EXPECT_EQ(Stored(settings::kPrinterFieldSoftware), -99); // nothing written
     Open(kPrinterScreen);
@@ -74,6 +76,7 @@ TEST_F(PrinterScreen, ZebraModeGreysTheTypeListAndTheComponentBoxButNotThePorts)
     Shot("printer_zebra");
     Choose(CPrinterDlg::IDC_PORT, 1);
     Enter();
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
     EXPECT_EQ(Stored(settings::kPrinterCanon), 1);
     EXPECT_EQ(Stored(settings::kPrinterPort), 2);
     EXPECT_EQ(Stored(settings::kPrinterFieldSoftware), 0);

@@ -19,6 +19,7 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "CommSettingsDlg.h"
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
 #include "FirmDlg.h"
@@ -342,9 +343,8 @@ void CWdlApp::ConstructScreens()
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
     m_screens[13] = m_pFirmDlg = new CFirmDlg;
     m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
+    m_screens[15] = m_pCommDlg = new CCommSettingsDlg;
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The communication settings screen (15) takes its slot as it is built; an empty slot
-    // is skipped by creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
