@@ -142,10 +142,10 @@ void EntryDriver::Open(long id)
 
 void EntryDriver::Tap(const wchar_t* label)
 {
-    for (CVellKeyboard* kb = scr->GetKeyboard(); kb; kb = kb->m_pNext)
+    for (CVellKeyboard* kb = Target().GetKeyboard(); kb; kb = kb->m_pNext)
         for (CVellKey* k = kb->m_pKeys; k && !k->m_bEnd; ++k)
             if (k->m_pszLabel && CString(k->m_pszLabel) == label) {
-                TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+                TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
                 return;
             }
     ADD_FAILURE() << "no key " << CString(label).ToUtf8();
@@ -153,24 +153,36 @@ void EntryDriver::Tap(const wchar_t* label)
 
 void EntryDriver::TapAction(int action)
 {
-    CVellKeyboard* kb = scr->GetKeyboard();
+    CVellKeyboard* kb = Target().GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
         if (k->m_nAction == action && k->m_nY == kEntryBarRow) {
-            TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     ADD_FAILURE() << "no bar key " << action;
 }
 
+void EntryDriver::TapKey(int action)
+{
+    CVellKeyboard* kb = Target().GetKeyboard();
+    ASSERT_NE(kb, nullptr);
+    for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
+        if (k->m_nAction == action) {
+            TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            return;
+        }
+    ADD_FAILURE() << "no key " << action;
+}
+
 void EntryDriver::TapEntry(const wchar_t* text)
 {
-    CVellKeyboard* kb = scr->GetKeyboard();
+    CVellKeyboard* kb = Target().GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k) {
         LPCTSTR shown = k->m_nTableIndex >= 0 ? kb->TableText(*k) : nullptr;
         if (shown && CString(shown) == text) {
-            TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     }

@@ -37,6 +37,8 @@ public:
     // Taps the key with this label (or, for bar keys, this action) on the keyboard shown.
     void Tap(const wchar_t* label);
     void TapAction(int action);
+    // Taps the key of this action anywhere on the keyboard shown (First, Last...).
+    void TapKey(int action);
     // Taps the key of a pick list that shows this entry text on the current page.
     void TapEntry(const wchar_t* text);
     // Saves a picture of the screen as an artefact.
@@ -48,8 +50,11 @@ public:
     void Back();
     static CString Text(CWnd& w);
     CString Item(int id);
+    CVellKeybDlg& Target() { return on ? *on : *scr; }
 
     CVyrezyDlg* scr = nullptr;
+    // The screen whose keys the Tap functions tap: the log screen unless set.
+    CVellKeybDlg* on = nullptr;
     std::vector<CString> boxes;
 };
 
