@@ -133,19 +133,27 @@ void EntryDriver::AddLog(long idFile, long id, long cislo, const char* species, 
                                ", 'KK', 0, 0, 1, ' ', 'stock', 0, 'Vy   ', " + std::to_string(vyber) + ")"));
 }
 
-void EntryDriver::Open(long id)
+void EntryDriver::Open(long id) { OpenScreen(scr, id); }
+
+void EntryDriver::OpenScreen(CVellBaseDlg* screen, long id)
 {
     CurrentFileId = id;
-    theApp.SwitchToDialog(scr, FALSE);
+    theApp.SwitchToDialog(screen, FALSE);
     platform::PumpMessages();
+}
+
+CVellKeybDlg* EntryDriver::Shown() const
+{
+    auto* shown = dynamic_cast<CVellKeybDlg*>(theApp.GetActiveDlg());
+    return shown ? shown : scr;
 }
 
 void EntryDriver::Tap(const wchar_t* label)
 {
-    for (CVellKeyboard* kb = Target().GetKeyboard(); kb; kb = kb->m_pNext)
+    for (CVellKeyboard* kb = Shown()->GetKeyboard(); kb; kb = kb->m_pNext)
         for (CVellKey* k = kb->m_pKeys; k && !k->m_bEnd; ++k)
             if (k->m_pszLabel && CString(k->m_pszLabel) == label) {
-                TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+                TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
                 return;
             }
     ADD_FAILURE() << "no key " << CString(label).ToUtf8();
@@ -153,11 +161,11 @@ void EntryDriver::Tap(const wchar_t* label)
 
 void EntryDriver::TapAction(int action)
 {
-    CVellKeyboard* kb = Target().GetKeyboard();
+    CVellKeyboard* kb = Shown()->GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
         if (k->m_nAction == action && k->m_nY == kEntryBarRow) {
-            TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     ADD_FAILURE() << "no bar key " << action;
@@ -165,11 +173,11 @@ void EntryDriver::TapAction(int action)
 
 void EntryDriver::TapKey(int action)
 {
-    CVellKeyboard* kb = Target().GetKeyboard();
+    CVellKeyboard* kb = Shown()->GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
         if (k->m_nAction == action) {
-            TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     ADD_FAILURE() << "no key " << action;
@@ -177,12 +185,12 @@ void EntryDriver::TapKey(int action)
 
 void EntryDriver::TapEntry(const wchar_t* text)
 {
-    CVellKeyboard* kb = Target().GetKeyboard();
+    CVellKeyboard* kb = Shown()->GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k) {
         LPCTSTR shown = k->m_nTableIndex >= 0 ? kb->TableText(*k) : nullptr;
         if (shown && CString(shown) == text) {
-            TapAt(Target().m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     }
@@ -192,7 +200,7 @@ void EntryDriver::TapEntry(const wchar_t* text)
 void EntryDriver::Screenshot(const std::string& name)
 {
     platform::PumpMessages();
-    auto* w = static_cast<QWidget*>(platform::WidgetOf(scr->m_hWnd));
+    auto* w = static_cast<QWidget*>(platform::WidgetOf(Shown()->m_hWnd));
     w->grab().save(QString::fromStdString(ArtifactDir() + "/" + name + ".png"));
 }
 
@@ -234,6 +242,6 @@ CString EntryDriver::Text(CWnd& w)
 
 CString EntryDriver::Item(int id)
 {
-    CWnd* w = scr->GetDlgItem(id);
+    CWnd* w = Shown()->GetDlgItem(id);
     return w ? Text(*w) : CString(L"<none>");
 }

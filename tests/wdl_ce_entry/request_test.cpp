@@ -100,12 +100,14 @@ protected:
 
     void OpenNewList()
     {
-        on = theApp.m_pNewListDlg;
-        ASSERT_NE(on, nullptr);
+        newList = theApp.m_pNewListDlg;
+        ASSERT_NE(newList, nullptr);
         CurrentFileId = -1;
-        theApp.SwitchToDialog(on, FALSE);
+        theApp.SwitchToDialog(newList, FALSE);
         platform::PumpMessages();
     }
+
+    CNewListDlg* newList = nullptr;
 };
 
 } // namespace
@@ -175,7 +177,7 @@ TEST_F(Requests, AnImportDuringTheNewListsWarningStandsAndTheListSavesAfterwards
     EXPECT_EQ(boxes, std::vector<CString>{CString(L"Chýba názov!")});
     EXPECT_FALSE(fs::exists(ImportFile()));
     EXPECT_EQ(Logs(1), (Rows{"0|701|BK|40|63", "1|702|DB|52|64"}));
-    EXPECT_EQ(theApp.GetActiveDlg(), on);
+    EXPECT_EQ(theApp.GetActiveDlg(), newList);
 
     // The new list takes the next id after the imported one.
     for (const wchar_t* key : {L"n", L"o", L"v", L"y"})
@@ -245,7 +247,7 @@ TEST_F(Requests, ANewListWhoseTransactionCannotBeginIsReportedAndNothingIsWritte
 
     TapAction(KEYACT_OK);
     EXPECT_EQ(boxes, (std::vector<CString>{CString(L"Zoznam sa nepodarilo"), CString(L"uložiť!")}));
-    EXPECT_EQ(theApp.GetActiveDlg(), on);
+    EXPECT_EQ(theApp.GetActiveDlg(), newList);
     sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(reader);
 

@@ -18,10 +18,16 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "EvalMenuDlg.h"
+#include "EvalViewDlg.h"
+#include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "RezivoDlg.h"
+#include "RovnackaDlg.h"
+#include "TyceDlg.h"
 #include "VyrezyDlg.h"
 
 IMPLEMENT_DYNAMIC(CWdlApp, CVellADOCEApp)
@@ -331,11 +337,20 @@ void CWdlApp::ConstructScreens()
     m_screens[2] = m_pListMenuDlg = new CListMenuDlg;
     m_screens[3] = m_pListSelectDlg = new CListSelectDlg;
     m_fillList = [this] { m_pListSelectDlg->FillList(); };
+    m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
-    // The header (4), function menu (6), evaluation (7, 8), printer (9), stacked wood (10),
-    // poles (11), sawn timber (12), firm lines (13), device settings (14), communication
-    // settings (15) and species (16) screens take their slots as they are built; an empty
+    m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
+    m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
+    m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
+    m_screens[11] = m_pTyceDlg = new CTyceDlg;
+    m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
+    m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
+    m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+    // The function menu (6), printer (9), firm lines (13), device settings (14),
+    // communication settings (15) and species (16) screens take their slots as they are
+    // built; an empty
     // slot is skipped by creation and shut-down, and a switch to it does nothing.
 }
 

@@ -104,6 +104,21 @@ public:
     CLookupClient& Lookup() { return m_lookup; }
     CBarcodeWedge& Wedge() { return m_wedge; }
 
+    // ---- printing layer (reports/PrintLayer.cpp, PrintLayer.h) -------------------------
+    // End of a printed line with the page rule (a page break with "Strana: " when 8 or
+    // fewer lines are left); end of a page with its footer.
+    void Print_LF() override;
+    void Print_FF() override;
+    void SetDoubleWidth(BOOL on);
+    void SetBoldMode(BOOL on);
+    void SetUnderlineMode(BOOL on);
+    void PrintText(CString text);
+    void PrintBoldText(CString text);
+    // FALSE (after "Chyba!" where the layer reports it) when the printer did not open.
+    BOOL OpenPrinter(BYTE type, BYTE lines, CString docName);
+    // FALSE (after "Chyba!") when the job failed; an RTF job is then not copied.
+    BOOL ClosePrinter(CString docName);
+
     // ---- screens ----------------------------------------------------------------------
     // The main screen.
     CVellBaseDlg* MainScreen() const;
@@ -167,6 +182,12 @@ private:
     void ConstructScreens();
     void DestroyScreens();
     LRESULT OnOutsideRequest(const platform::ClassRequest& request);
+    // Line-print mode (PrintLayer.cpp).
+    BOOL OpenLinePrint();
+    BOOL CloseLinePrint();
+    void SendLinePrintBuffer();
+    void SendLinePrintFile(LPCWSTR devicePath);
+    void SendZebraPreamble();
 
     CLookupClient m_lookup;
     CBarcodeWedge m_wedge;
@@ -181,6 +202,9 @@ private:
     bool m_bCompanions = false;
     bool m_bStarted = false;
     bool m_bEventsSet = false;
+    // The running line-print job: its printer type to restore, and whether a write failed.
+    BYTE m_nLinePrintSavedType = 0;
+    BOOL m_bLinePrintFailed = FALSE;
 };
 
 extern CWdlApp theApp;
