@@ -133,6 +133,15 @@ TEST_F(PoleTest, IssuedPolesKeepTheirKeyAndADeleteGivesTheSourceBack)
     EXPECT_EQ(CWnd::GetFocus(), &ty->m_Cislo);
     EXPECT_EQ(ty->GetKeyboard(), &keybZiff);
     EXPECT_FALSE(ty->m_Pocet.IsWindowVisible());
+    // Enter before any number: refused by Test (the new record carries the last pole's
+    // species, not its count); the hidden count edit hands the focus to the number.
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Chýba počet!")});
+    EXPECT_EQ(CWnd::GetFocus(), &ty->m_Cislo);
+    EXPECT_FALSE(ty->m_Pocet.IsWindowVisible());
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Tyce"), Rows{"6"});
+    boxes.clear();
+    TapAction(IDC_ENTRY_ZIFF); // the digits again
 
     // Stock list and another list: each copy keeps its source's key; both sources marked.
     for (const wchar_t* n : {L"701", L"702"}) {
