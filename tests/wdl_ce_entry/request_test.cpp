@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "Dlg.h"
+#include "HeaderDlg.h"
 #include "Keyboards.h"
 #include "ListMenuDlg.h"
 #include "NewListDlg.h"
@@ -165,6 +166,29 @@ TEST_F(Requests, TheOpenLogScreenKeepsItsListItsTypedLogAndItsRecords)
         look();
     }
     EXPECT_EQ(seen, (std::vector<CString>{L"3", L"2", L"1", L"1", L"4", L"1", L"2", L"3", L"4"}));
+    EXPECT_EQ(CurrentFileId, 1);
+}
+
+TEST_F(Requests, TheOpenHeaderScreenKeepsWhatIsTypedAndTakesTheExportsTransferMark)
+{
+    AddList(1, " ", "PRVY");
+    ASSERT_TRUE(Exec(Db(), "UPDATE WDL_Hlavicka SET Prenos = 1 WHERE ID_File = 1"));
+    CHeaderDlg* hd = theApp.m_pHeaderDlg;
+    ASSERT_NE(hd, nullptr);
+    hd->m_nMode = 3; // transport costs, on the distance
+    OpenScreen(hd, 1);
+    ASSERT_EQ(CWnd::GetFocus(), hd->Edit(L"Vzdialenost"));
+    if (hd->GetKeyboard() != &keybZiff)
+        TapAction(IDC_KEYB_ZIFF);
+    TapDigits(L"30");
+
+    Relay("I");
+    EXPECT_TRUE(fs::exists(dev.path("PRVY.DAT")));
+    EXPECT_EQ(Query(Db(), "SELECT Prenos FROM WDL_Hlavicka"), Rows{"2"});
+    // Saving the header keeps the list transferred (not marked again) with what was typed.
+    TapAction(KEYACT_OK);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Query(Db(), "SELECT Prenos, Vzdialenost FROM WDL_Hlavicka"), Rows{"2|30"});
     EXPECT_EQ(CurrentFileId, 1);
 }
 
