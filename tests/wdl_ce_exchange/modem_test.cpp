@@ -264,6 +264,17 @@ TEST_F(Modem, EveryLineGoesAsOneAcknowledgedFrameAndTheListsBecomeTransferred)
     }
 }
 
+TEST_F(Modem, NothingMarkedSendsOnlyTheEnd)
+{
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 0");
+    ModemPeer peer(pty, Script{});
+    Transfer(peer);
+    EXPECT_EQ(boxTexts, (Strings{L"Prenos bol úspešne", L"ukončený."}));
+    EXPECT_TRUE(peer.frames().empty());
+    EXPECT_TRUE(peer.eot());
+    EXPECT_EQ(Marks(), "000");
+}
+
 TEST_F(Modem, AnUnacknowledgedFrameSkipsTheRestOfItsFileAndThatListStaysMarked)
 {
     ModemPeer peer(pty, Script{true, "CONNECT 9600\r\n", true, 3});
