@@ -336,8 +336,24 @@ void CWdlApp::ConstructScreens()
     // slot is skipped by creation and shut-down, and a switch to it does nothing.
 }
 
+void CWdlApp::FinishStart()
+{
+    if (m_bScreensBuilt || !m_bStarted)
+        return;
+    m_bScreensBuilt = true;
+    // Building a screen gives its first control the focus, as the dialog manager does;
+    // the control that had it gets it back. The list selection fills itself when built.
+    HWND focus = ::GetFocus();
+    for (CVellBaseDlg* dlg : m_screens)
+        if (dlg)
+            dlg->Create();
+    if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
+}
+
 void CWdlApp::DestroyScreens()
 {
+    m_bScreensBuilt = false;
     if (m_pInfoDlg) {
         if (m_pInfoDlg->m_hWnd && ::IsWindow(m_pInfoDlg->m_hWnd))
             m_pInfoDlg->DestroyWindow();
@@ -449,10 +465,10 @@ BOOL CWdlApp::InitInstance()
 
     ImportSettingsFile();
 
+    // The main screen is built now; the others once it is up (FinishStart).
     ConstructScreens();
-    for (CVellBaseDlg* dlg : m_screens)
-        if (dlg)
-            dlg->Create();
+    if (MainScreen())
+        MainScreen()->Create();
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
@@ -486,6 +502,7 @@ BOOL CWdlApp::InitInstance()
 
     m_wedge.Bind();
     m_bStarted = true;
+    ::SetTimer(hidden->m_hWnd, kFinishStartTimer, 0, nullptr);
 
     // Requests from other processes run only from here on.
     m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) { return OnOutsideRequest(r); });
@@ -605,6 +622,7 @@ BOOL CWdlApp::OnRawKey(UINT vk, BOOL down)
 
 LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
 {
+    FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
@@ -662,6 +680,11 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER && wParam == kFinishStartTimer) {
+        ::KillTimer(hWnd, kFinishStartTimer);
+        theApp.FinishStart();
+        return 0;
+    }
     if (message == WM_CLOSE && ExitAfterStart()) {
         // The start measurement: the message loop has taken its first message.
         std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
