@@ -42,7 +42,6 @@ constexpr int kIrdaTries = 6;
 constexpr int kIrdaPiece = 64;
 constexpr DWORD kIrdaConnectMs = 2000;
 
-
 // The message of an infrared printer that does not answer, by printer type.
 LPCWSTR NotFoundText(int type)
 {

@@ -159,7 +159,8 @@ constexpr TypeTable Rtf()
 
 } // namespace
 
-const std::array<PrinterCommands, kPrinterTypeCount> PrinterCommandTable = {
+// Built at compile time, so the tables stand before any static object of the program runs.
+constinit const std::array<PrinterCommands, kPrinterTypeCount> PrinterCommandTable = {
     NoCodes().Build(), EpsonLike(false).Build(), EpsonLike(true).Build(),
     LaserJet().Build(), CanonLbp().Build(),       Rtf().Build(),
 };

@@ -99,13 +99,18 @@ QFont PdfPagePrinter::CurrentFont() const
 void PdfPagePrinter::PrintText(const CString& text)
 {
     Begin();
+    // Pages asked for before this text start now; a page end after the last text of the
+    // job leaves no empty page behind.
+    for (; m_pendingPages > 0; --m_pendingPages)
+        m_writer->newPage();
     QFont font = CurrentFont();
     m_painter->setFont(font);
     QFontMetricsF metrics(font, m_writer.get());
     qreal bottom = m_painter->viewport().height();
     // A line that would run off the page starts the next page at its top.
     if (m_y > 0 && m_y + metrics.height() > bottom) {
-        NewPage();
+        m_writer->newPage();
+        m_y = 0;
     }
     if (!text.IsEmpty())
         m_painter->drawText(QPointF(m_x, m_y + metrics.ascent()), QString::fromStdWString(text.str()));
@@ -114,8 +119,7 @@ void PdfPagePrinter::PrintText(const CString& text)
 
 void PdfPagePrinter::NewPage()
 {
-    Begin();
-    m_writer->newPage();
+    ++m_pendingPages;
     m_x = 0;
     m_y = 0;
 }

@@ -51,6 +51,7 @@ private:
     int m_model = -1;
     int m_port = -1;
     bool m_ended = false;
+    int m_pendingPages = 0;
     QBuffer m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;

@@ -28,13 +28,23 @@ int ListenOnLoopback(unsigned& port)
 
 } // namespace
 
-TcpSink::TcpSink()
+TcpSink::TcpSink(bool resetOnSignal) : m_resetOnSignal(resetOnSignal)
 {
     m_listen = ListenOnLoopback(m_port);
     m_thread = std::thread([this] {
         pollfd p{m_listen, POLLIN, 0};
         if (m_listen >= 0 && ::poll(&p, 1, 120000) == 1) {
             int c = ::accept(m_listen, nullptr, nullptr);
+            if (m_resetOnSignal) {
+                auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (!m_reset && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                linger l{1, 0};
+                ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                ::close(c);
+                m_done = true;
+                return;
+            }
             char buf[4096];
             ssize_t n;
             while (c >= 0 && (n = ::read(c, buf, sizeof buf)) > 0)
@@ -53,6 +63,15 @@ TcpSink::~TcpSink()
     m_thread.join();
     if (m_listen >= 0)
         ::close(m_listen);
+}
+
+void TcpSink::Reset()
+{
+    m_reset = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!m_done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the reset reaches the peer
 }
 
 std::string TcpSink::Received()

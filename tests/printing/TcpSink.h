@@ -7,7 +7,10 @@
 
 class TcpSink {
 public:
-    TcpSink();
+    // With resetOnSignal, the connection is reset (not read) once Reset() is called.
+    explicit TcpSink(bool resetOnSignal = false);
+    // Resets the connection and returns when it is gone.
+    void Reset();
     ~TcpSink();
     unsigned port() const { return m_port; }
     // The bytes received, once the peer has closed (waits up to a generous deadline).
@@ -18,6 +21,8 @@ private:
     unsigned m_port = 0;
     std::string m_bytes;
     std::atomic<bool> m_done{false};
+    std::atomic<bool> m_reset{false};
+    bool m_resetOnSignal;
     std::thread m_thread;
 };
 

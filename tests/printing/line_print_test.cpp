@@ -73,12 +73,13 @@ TEST_F(LinePrint, AJobSendsItsCommandLinesFilesAndText)
     EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(LinePrint, MissingLogoAndFontAreLeftOut)
+TEST_F(LinePrint, MissingLogoAndFontAreLeftOutAndAnOpenLineIsKept)
 {
     pty.UsePort(1);
     ASSERT_TRUE(theApp.OpenPrinter(0, 0, L"x"));
+    theApp.PrintText(L"last "); // a line without its end goes out with the page end
     ASSERT_TRUE(theApp.ClosePrinter(L"x"));
-    std::string want = kOpen + kLinePrint + kClose;
+    std::string want = kOpen + kLinePrint + "last " + kClose;
     EXPECT_EQ(Visible(pty.Read(want.size(), 20000)), Visible(want));
 }
 

@@ -119,6 +119,27 @@ TEST_F(Infrared, WithoutAnAddressNoPrinterAnswers)
     }
 }
 
+TEST_F(Infrared, APrinterThatDropsTheConnectionEndsTheJob)
+{
+    TcpSink printer(true);
+    SetIrda("127.0.0.1:" + std::to_string(printer.port()));
+    app->m_nPort = 6;
+    ASSERT_TRUE(app->Init_Printer(PRINTER_NOCODES, 0, L"ir", 9600));
+    app->Print_String(CString(std::wstring(1000, L'x')));
+    Boxes boxes;
+    int pieces = 0;
+    // After the first piece the printer resets the connection.
+    platform::SetSleepHook([&](DWORD) {
+        if (++pieces == 1)
+            printer.Reset();
+    });
+    EXPECT_FALSE(app->Close_Printer());
+    platform::SetSleepHook({});
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].rfind("Fehler: MemPtr send error ", 0), 0u) << boxes.seen[0];
+    EXPECT_LT(pieces, 16);
+}
+
 TEST_F(Infrared, InfoAfterFormFeedSendsEachPage)
 {
     TcpSink first;
@@ -353,8 +374,7 @@ TEST_F(Component, ThePdfHoldsTheTextsAndPagesOfTheJob)
             app->Print_String(CString::Formatted(L"riadok %d", line));
             app->Print_LF();
         }
-        if (page < 3)
-            app->Print_FF();
+        app->Print_FF(); // the last one leaves no empty page
     }
     ASSERT_TRUE(app->Close_Printer());
     std::string text = PdfText(dev->path("Zoznam 1  .pdf"));
@@ -370,6 +390,21 @@ TEST_F(Component, ThePdfHoldsTheTextsAndPagesOfTheJob)
         EXPECT_NE(p.find("Strana " + std::to_string(page) + ": čerešňa ŽĽŤ í"), std::string::npos) << p;
         EXPECT_NE(p.find("riadok 39"), std::string::npos) << p;
     }
+}
+
+TEST_F(Component, LinesBeyondThePageGoOnTheNextPage)
+{
+    ASSERT_TRUE(app->Init_Printer(0, 0, L"long", 9600));
+    for (int line = 0; line < 120; ++line) {
+        app->Print_String(CString::Formatted(L"riadok %d", line));
+        app->Print_LF();
+    }
+    ASSERT_TRUE(app->Close_Printer());
+    std::string text = PdfText(dev->path("long.pdf"));
+    size_t pageEnd = text.find('\f');
+    ASSERT_NE(pageEnd, std::string::npos);
+    EXPECT_NE(text.find("riadok 119", pageEnd), std::string::npos) << text;
+    EXPECT_NE(text.find("riadok 0"), std::string::npos);
 }
 
 } // namespace

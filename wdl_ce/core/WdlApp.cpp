@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AppProfile.h"
+#include "CodeTables.h"
 #include "DatFile.h"
 #include "DeviceFiles.h"
 #include "LogTables.h"
@@ -20,10 +21,13 @@
 
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
+#include "FunctionMenuDlg.h"
+#include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "SpeciesDlg.h"
 #include "RezivoDlg.h"
 #include "RovnackaDlg.h"
 #include "TyceDlg.h"
@@ -320,8 +324,10 @@ void CWdlApp::ConstructScreens()
     m_screens[2] = m_pListMenuDlg = new CListMenuDlg;
     m_screens[3] = m_pListSelectDlg = new CListSelectDlg;
     m_fillList = [this] { m_pListSelectDlg->FillList(); };
+    m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
+    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
     m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
     m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
     m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
@@ -330,10 +336,10 @@ void CWdlApp::ConstructScreens()
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
-    // The header (4), function menu (6), printer (9), firm lines (13), device settings (14),
-    // communication settings (15) and species (16) screens take their slots as they are
-    // built; an empty
-    // slot is skipped by creation and shut-down, and a switch to it does nothing.
+    m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
+    // The printer (9), firm lines (13), device settings (14) and communication settings
+    // (15) screens take their slots as they are built; an empty slot is skipped by
+    // creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::FinishStart()
@@ -463,6 +469,8 @@ BOOL CWdlApp::InitInstance()
     theTyce.Reset(CString());
     theRezivo.Reset(CString());
 
+    // The quick species and qualities start from their initial codes at every start.
+    ResetCodeTables();
     ImportSettingsFile();
 
     // The main screen is built now; the others once it is up (FinishStart).
@@ -571,13 +579,16 @@ int CWdlApp::ExitInstance()
 
 void CWdlApp::ImportSettingsFile() { settings::ImportSettingsFile(m_IniKeys); }
 
-void CWdlApp::ExportDatFiles()
+DatFile::ExportResult CWdlApp::ExportDatFiles()
 {
     DatFile::ExportResult r = DatFile::ExportDatFiles(CurrentFileId, DatUi());
     CurrentFileId = r.currentFileId;
+    return r;
 }
 
 void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+
+void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists); }
 
 void CWdlApp::ImportDatFiles()
 {

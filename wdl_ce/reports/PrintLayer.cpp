@@ -226,7 +226,7 @@ BOOL CWdlApp::OpenLinePrint()
 
 BOOL CWdlApp::CloseLinePrint()
 {
-    LinePrintBuffer = L"! U1 END-PAGE";
+    LinePrintBuffer += L"! U1 END-PAGE";
     for (int i = 0; i < 5; ++i)
         Print_LF();
     BOOL ok = !m_bLinePrintFailed;
