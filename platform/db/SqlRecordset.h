@@ -69,6 +69,11 @@ public:
     static bool CommitTransaction(const CString& dbPath);
     static bool RollbackTransaction(const CString& dbPath);
     static bool DatabaseExists(const CString& dbPath);
+    // True while a recordset of this process holds the database file open.
+    static bool DatabaseIsOpen(const CString& dbPath);
+    // True when the file opens read-only as an intact database that has this table
+    // (a text file, an empty or a damaged file is none).
+    static bool IsDatabaseWithTable(const CString& dbPath, const CString& table);
 
 private:
     struct Impl;

@@ -542,17 +542,32 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     return result;
 }
 
-void MarkTransferred()
+namespace {
+
+void MarkLists(const std::set<long>& lists)
 {
     CVellDBDataset& h = theHlavicka;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File");
     for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
-        if (h.Load(prenos).lVal != PRENOS_MARKED || !g_exported.count(h.Load(idFile).lVal))
+        if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
             continue;
         h.Read();
         h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
         h.SaveDS();
     }
+}
+
+} // namespace
+
+void MarkTransferred()
+{
+    MarkLists(g_exported);
+    g_exported.clear();
+}
+
+void MarkTransferred(const std::vector<long>& lists)
+{
+    MarkLists(std::set<long>(lists.begin(), lists.end()));
     g_exported.clear();
 }
 

@@ -55,6 +55,9 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui = {});
 // Every list marked for transfer whose file the last ExportDatFiles wrote becomes
 // transferred (Prenos 2). Lists left out of that export stay marked.
 void MarkTransferred();
+// Only these lists, when they are marked for transfer, become transferred (the lists
+// whose files a transfer handed over whole).
+void MarkTransferred(const std::vector<long>& lists);
 
 // Imports every "*.dat" (any case) of "\WDL_CE\Import" into a new list, then deletes it.
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});

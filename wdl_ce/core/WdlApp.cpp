@@ -21,6 +21,7 @@
 
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
+#include "FunctionMenuDlg.h"
 #include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
@@ -326,6 +327,7 @@ void CWdlApp::ConstructScreens()
     m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
+    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
     m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
     m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
     m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
@@ -335,9 +337,9 @@ void CWdlApp::ConstructScreens()
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The function menu (6), printer (9), firm lines (13), device settings (14) and
-    // communication settings (15) screens take their slots as they are built; an empty
-    // slot is skipped by creation and shut-down, and a switch to it does nothing.
+    // The printer (9), firm lines (13), device settings (14) and communication settings
+    // (15) screens take their slots as they are built; an empty slot is skipped by
+    // creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
@@ -560,13 +562,16 @@ int CWdlApp::ExitInstance()
 
 void CWdlApp::ImportSettingsFile() { settings::ImportSettingsFile(m_IniKeys); }
 
-void CWdlApp::ExportDatFiles()
+DatFile::ExportResult CWdlApp::ExportDatFiles()
 {
     DatFile::ExportResult r = DatFile::ExportDatFiles(CurrentFileId, DatUi());
     CurrentFileId = r.currentFileId;
+    return r;
 }
 
 void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+
+void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists); }
 
 void CWdlApp::ImportDatFiles()
 {

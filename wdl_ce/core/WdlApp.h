@@ -10,6 +10,7 @@
 
 #include "BarcodeWedge.h"
 #include "Coll.h"
+#include "DatFile.h"
 #include "LookupClient.h"
 #include "Processes.h"
 #include "VellADOCEApp.h"
@@ -89,9 +90,17 @@ public:
     void ImportSettingsFile();
     // DAT export of the marked lists / marking them transferred / DAT import; each keeps
     // CurrentFileId at the last list handled.
-    void ExportDatFiles();
+    DatFile::ExportResult ExportDatFiles();
     void MarkTransferred();
+    // Only these lists (those whose files a transfer handed over whole).
+    void MarkTransferred(const std::vector<long>& lists);
     void ImportDatFiles();
+    // Sends the marked lists through the modem on "COM1:" (ModemTransfer.cpp); always 1.
+    int ModemTransfer();
+    // The header table's checks of start-up: older layouts extended, old list names
+    // moved (also after a restore).
+    void OpenHeaderTable();
+    void MoveOldListNames();
 
     // ---- lookup client and barcode wedge ----------------------------------------------
     int NetCreate() { return m_lookup.NetCreate(); }
@@ -170,8 +179,6 @@ private:
     void DeviceFamilyEnd();
     void ApplicationKeysStart();
     void ApplicationKeysEnd();
-    void OpenHeaderTable();
-    void MoveOldListNames();
     void ConstructScreens();
     void DestroyScreens();
     LRESULT OnOutsideRequest(const platform::ClassRequest& request);
