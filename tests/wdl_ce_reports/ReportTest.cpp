@@ -31,7 +31,7 @@ void ReportApp::AddList(long id, const char* typ, const char* name)
          ", '05.03.2024', 0, " + Q(name) + ", " + Q(typ) + ")");
 }
 
-void ReportApp::AddPiece(const char* table, const Piece& p)
+std::string ReportApp::PieceSql(const char* table, const Piece& p)
 {
     // SortMerg: the assortment and its number as the entry screens write it.
     std::string cis = p.cisSort > 0 ? std::to_string(p.cisSort) : "";
@@ -60,7 +60,12 @@ void ReportApp::AddPiece(const char* table, const Piece& p)
         cols += ", Faktor, Dlzka, Hrubka, Sirka";
         vals += ", " + N(p.faktor) + ", " + N(p.dlzka) + ", " + N(p.hrubka) + ", " + N(p.sirka);
     }
-    Exec("INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ")");
+    return "INSERT INTO " + t + " (" + cols + ") VALUES (" + vals + ");";
+}
+
+void ReportApp::AddPiece(const char* table, const Piece& p)
+{
+    Exec(PieceSql(table, p));
 }
 
 void ReportApp::OpenEvaluation(long id)

@@ -57,6 +57,9 @@ protected:
     // The rows of a list view, cells joined by "|".
     static std::vector<std::string> ListRows(CAutoListCtrl& list);
 
+    // The statement that adds a piece (for many pieces in one transaction).
+    std::string PieceSql(const char* table, const Piece& p);
+
 private:
     void AddPiece(const char* table, const Piece& p);
     long m_nextId = 1;

@@ -20,15 +20,16 @@ protected:
         platform::SetSleepHook(nullptr);
         ReportApp::TearDown();
     }
-    void AddLogs(long idFile, int count, long vyber = 0)
+    void AddLogs(long idFile, int count)
     {
+        std::string sql = "BEGIN;";
         for (int i = 0; i < count; ++i) {
             Piece p;
             p.idFile = idFile;
             p.cislo = 1000 + i;
-            p.vyber = vyber;
-            AddLog(p);
+            sql += PieceSql("WDL_Vyrezy", p);
         }
+        Exec(sql + "COMMIT;");
     }
     std::string Header(long id, const char* columns)
     {
@@ -51,12 +52,13 @@ TEST_F(Jobs, TheNarrowListingPausesAfterEveryRowAndLongerAfterEveryThirtieth)
     AddList(1, " ", "DLHY");
     Exec("UPDATE WDL_Hlavicka SET Riadok1 = 'Dodávateľ' WHERE ID_File = 1");
     AddLogs(1, 60);
+    std::string poles = "BEGIN;";
     for (int i = 0; i < 30; ++i) {
         Piece p;
         p.cislo = 2000 + i;
-        p.pocet = 1;
-        AddPole(p);
+        poles += PieceSql("WDL_Tyce", p);
     }
+    Exec(poles + "COMMIT;");
     UsePrintFile(PRINTER_NOCODES);
     OpenEvaluation(1);
     TapKey(L"Star\n SP-200");

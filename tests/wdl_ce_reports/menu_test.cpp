@@ -67,3 +67,38 @@ TEST_F(EvalMenu, BackFromTheNarrowPageReturnsToTheEvaluationPage)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EvalMenu, TextAndTransportOpenTheHeaderScreenWithTheCostsComputed)
+{
+    Start();
+    AddList(1, " ", "DOPRAVA");
+    Exec("UPDATE WDL_Hlavicka SET Vzdialenost = 30, Odvoz = 150 WHERE ID_File = 1");
+    Piece p;
+    p.kubatura = 2500;
+    AddLog(p);
+    OpenEvaluation(1);
+    CVellBaseDlg* header = theApp.Screen(4);
+    ASSERT_NE(header, nullptr);
+
+    TapKey(L"Text");
+    EXPECT_EQ(theApp.GetActiveDlg(), header);
+    EXPECT_EQ(header->m_nMode, 2);
+    Back();
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Menu()));
+    EXPECT_FALSE(Menu().m_bTransportValid);
+
+    TapKey(L"Dopravné");
+    EXPECT_EQ(theApp.GetActiveDlg(), header);
+    EXPECT_EQ(header->m_nMode, 3);
+    EXPECT_EQ(Text(header, 1141), CString(L"  1125.00"));
+    EXPECT_EQ(Text(header, 1142), CString(L""));
+    Back();
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Menu()));
+    // Back from the header screen keeps the volume of this visit.
+    EXPECT_TRUE(Menu().m_bTransportValid);
+    EXPECT_EQ(Query("SELECT M3, Dopravne FROM WDL_Hlavicka"), (Rows{{"2500", "112500"}}));
+}
+
+} // namespace

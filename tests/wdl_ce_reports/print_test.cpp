@@ -1,4 +1,4 @@
-// The print jobs of the evaluation menu on a printer at the far end of a pseudo-terminal:
+// The print jobs of the evaluation menu on a serial printer at the far end of a pseudo-terminal:
 // lists imported from DAT files, the options tapped, "Tlač" or a narrow job tapped, the
 // bytes compared with golden files.
 #include "ReportTest.h"
@@ -30,6 +30,7 @@ const JobCase kJobs[] = {
     {"wide_epson_no_options.prn", "PRIJEM", PRINTER_EPSON_LX300, 0, {L"Kompl.1", L"Triedenie", L"Tlač"}},
     {"wide_epson_issue.prn", "VYDAJ", PRINTER_EPSON_LX300, 0, {L"Tlač"}},
     {"wide_nocodes_kompl1_triedenie.prn", "PRIJEM", PRINTER_NOCODES, 0, {L"Tlač"}},
+    {"wide_lineprint_kompl1_triedenie.prn", "PRIJEM", PRINTER_EPSON_LX300, 1, {L"Tlač"}},
     {"narrow_complete.prn", "PRIJEM", PRINTER_NOCODES, 0, {L"Star\n SP-200", L"Kompletná tlač"}},
     {"narrow_complete_sorted.prn", "PRIJEM", PRINTER_NOCODES, 0, {L"Star\n SP-200", L"Kompl. + triedenie"}},
     {"narrow_sorted.prn", "PRIJEM", PRINTER_NOCODES, 0, {L"Star\n SP-200", L"Triedenie"}},
@@ -74,7 +75,11 @@ TEST_P(PrintJob, BytesAsGolden)
     const JobCase& c = GetParam();
     Start();
     ImportLists();
-    UsePrintFile(c.printerType);
+    PrinterPeer printer(1);
+    ASSERT_TRUE(printer.ok()) << "socat could not make a pseudo-terminal pair";
+    theApp.m_nPrinterType = c.printerType;
+    theApp.m_nPort = 1;
+    theApp.m_bPrinterCE = FALSE;
     ZebraMode = c.zebra;
 
     OpenEvaluation(IdOf(c.list));
@@ -82,7 +87,7 @@ TEST_P(PrintJob, BytesAsGolden)
         TapKey(key);
     EXPECT_TRUE(boxTexts.empty()) << boxTexts.front().ToUtf8();
     EXPECT_FALSE(platform::IsWaitCursor());
-    ExpectGolden(c.golden, PrintFile());
+    ExpectGolden(c.golden, printer.Received());
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, PrintJob, ::testing::ValuesIn(kJobs),

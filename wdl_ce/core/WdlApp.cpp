@@ -49,6 +49,22 @@ namespace {
 
 constexpr int kMainScreen = 0, kListSelectScreen = 3, kVyrezyScreen = 5, kRovnackaScreen = 10,
               kTyceScreen = 11, kRezivoScreen = 12;
+// The screens that work on the current list (CurrentFileId): new list, list menu, list
+// header, the four entry screens and the evaluation.
+constexpr int kListScreens[] = {1, 2, 4, 5, 7, 8, 10, 11, 12};
+
+// The export changes only the transfer marks of the lists it wrote. A screen whose
+// header dataset stands on such a row takes the new mark over, so that its next save
+// does not mark the list for transfer again; what is typed there stays.
+void TakeOverTransferMark()
+{
+    CVellDBDataset& h = theHlavicka;
+    if (!h.m_pRecordset || h.m_pRecordset->IsBOF() || h.m_pRecordset->IsEOF())
+        return;
+    const int id = h.FindField(L"ID_File"), prenos = h.FindField(L"Prenos");
+    if (h.m_pFields[id].GetLValue() == long(h.Load(id).lVal))
+        h.m_pFields[prenos].m_vValue = h.Load(prenos);
+}
 
 // ---- small helpers ----------------------------------------------------------------------
 
@@ -495,8 +511,18 @@ BOOL CWdlApp::InitInstance()
     m_wedge.Bind();
     m_bStarted = true;
 
-    // Requests from other processes run only from here on.
-    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) { return OnOutsideRequest(r); });
+    // Requests from other processes run only from here on, one at a time (a request
+    // that arrives in a box of the running one waits for its end), and never inside an
+    // open transaction: one that arrives then waits for its end. Its sender waits too.
+    m_server.SetGate([this] { return m_nRunningRequests == 0 && !g_Connection.InTransaction(); });
+    g_Connection.SetTransactionsEndedHook([this] { m_server.Resume(); });
+    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) {
+        ++m_nRunningRequests;
+        LRESULT result = OnOutsideRequest(r);
+        --m_nRunningRequests;
+        m_server.Resume();
+        return result;
+    });
 
     // Measurements of the start: end as soon as the main screen is up.
     if (ExitAfterStart())
@@ -518,6 +544,7 @@ int CWdlApp::ExitInstance()
         return CWinApp::ExitInstance();
     }
     m_server.Close();
+    g_Connection.SetTransactionsEndedHook(nullptr);
     if (m_bStarted)
         m_wedge.Release();
     if (m_bEventsSet) {
@@ -625,8 +652,21 @@ LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
     return ::SendMessage(m_pMainWnd->m_hWnd, request.message, request.wParam, request.lParam);
 }
 
+bool CWdlApp::ListScreenActive() const
+{
+    CVellBaseDlg* active = GetActiveDlg();
+    for (int i : kListScreens)
+        if (active && active == m_screens[i])
+            return true;
+    return false;
+}
+
 void CWdlApp::HandleRequest(LPARAM code)
 {
+    // The export and the import leave CurrentFileId at the last list they handled, for
+    // the list selection to select; a screen that works on a list keeps its list.
+    const long current = CurrentFileId;
+    const bool keepList = ListScreenActive();
     switch (code) {
     case VELLMSG_LOAD_INI:
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -636,11 +676,16 @@ void CWdlApp::HandleRequest(LPARAM code)
     case VELLMSG_EXPORT:
         ExportDatFiles();
         MarkTransferred();
+        TakeOverTransferMark();
+        if (keepList)
+            CurrentFileId = current;
         FillListSelection();
         SetCursor(nullptr);
         break;
     case VELLMSG_IMPORT:
         ImportDatFiles();
+        if (keepList)
+            CurrentFileId = current;
         FillListSelection();
         SetCursor(nullptr);
         break;

@@ -139,8 +139,15 @@ public:
     // The shell's application keys: F1..F6 run the command of 40C1..40C6.
     BOOL OnRawKey(UINT vk, BOOL down) override;
 
-    // Runs a request code as "WM_VELL_MESSAGE" does (HiddenWndProc).
+    // Runs a request code as "WM_VELL_MESSAGE" does (HiddenWndProc). The requests work
+    // on datasets of their own: the screens' datasets keep their values, filter and
+    // position.
     void HandleRequest(LPARAM code);
+    // TRUE while a screen that works on the current list is active (also under a box).
+    bool ListScreenActive() const;
+    // Outside requests that have arrived and wait (for an open transaction to end, or
+    // for the running request).
+    size_t WaitingRequests() const { return m_server.WaitingRequests(); }
 
     CMainDlg* m_pMainDlg = nullptr;
     CNewListDlg* m_pNewListDlg = nullptr;
@@ -192,6 +199,7 @@ private:
     CLookupClient m_lookup;
     CBarcodeWedge m_wedge;
     platform::WindowClassServer m_server;
+    int m_nRunningRequests = 0;
     HANDLE m_hMutex = nullptr;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
