@@ -603,6 +603,11 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     QComboBox* c = Combo(h);
     if (!c)
         return GenericProc(h, msg, w, l);
+    // A key is the user's: a new selection notifies the parent (CBN_SELCHANGE).
+    if (msg == WM_KEYDOWN) {
+        ForwardKeyToQt(h, UINT(w));
+        return 0;
+    }
     const QSignalBlocker block(c);
     auto insertSorted = [&](const QString& s) {
         int at = c->count();
@@ -698,9 +703,6 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case WM_GETTEXT:
         return CopyText(c->currentText(), reinterpret_cast<LPWSTR>(l), int(w));
     case WM_GETTEXTLENGTH: return c->currentText().size();
-    case WM_KEYDOWN:
-        ForwardKeyToQt(h, UINT(w));
-        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
         if (GetFocus() != h)
@@ -764,6 +766,11 @@ LRESULT SliderProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     auto* s = qobject_cast<QSlider*>(h->widget.data());
     if (!s)
         return GenericProc(h, msg, w, l);
+    // A key is the user's: the slider notifies its parent (WM_HSCROLL) as for a drag.
+    if (msg == WM_KEYDOWN) {
+        ForwardKeyToQt(h, UINT(w));
+        return 0;
+    }
     const QSignalBlocker block(s);
     switch (msg) {
     case TBM_GETPOS: return s->value();
@@ -784,7 +791,6 @@ LRESULT SliderProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         s->setSingleStep(int(l));
         return old;
     }
-    case WM_KEYDOWN: ForwardKeyToQt(h, UINT(w)); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
         if (GetFocus() != h)
