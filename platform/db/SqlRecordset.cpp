@@ -45,6 +45,15 @@ struct Db {
 
 void (*g_readKeys)(void*) = nullptr;
 
+int g_openTransactions = 0; // over every database
+std::function<void()> g_transactionsEnded;
+
+void TransactionEnded()
+{
+    if (--g_openTransactions == 0 && g_transactionsEnded)
+        g_transactionsEnded();
+}
+
 void ReadPendingKeys(Db* db)
 {
     while (!db->pendingKeys.empty())
@@ -915,6 +924,7 @@ bool SqlRecordset::BeginTransaction(const CString& dbPath)
         return false;
     }
     ++db->depth;
+    ++g_openTransactions;
     return true;
 }
 
@@ -930,6 +940,7 @@ bool SqlRecordset::CommitTransaction(const CString& dbPath)
     --db->depth;
     ++db->generation;
     ReleaseDb(db);
+    TransactionEnded();
     return true;
 }
 
@@ -948,8 +959,13 @@ bool SqlRecordset::RollbackTransaction(const CString& dbPath)
     --db->depth;
     ++db->generation;
     ReleaseDb(db);
+    TransactionEnded();
     return ok;
 }
+
+bool SqlRecordset::InTransaction() { return g_openTransactions > 0; }
+
+void SqlRecordset::SetTransactionsEndedHook(std::function<void()> hook) { g_transactionsEnded = std::move(hook); }
 
 bool SqlRecordset::DatabaseExists(const CString& dbPath)
 {

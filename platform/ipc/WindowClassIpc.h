@@ -39,7 +39,9 @@ struct ClassRequest {
 // Receiving side. Requests are taken by the Qt event loop of the thread that
 // called Listen (the UI thread), so they run only while that thread takes
 // messages, nested loops of modal boxes included. Each request runs the
-// handler once; the sender waits until it returns.
+// handler once; the sender waits until it returns. A request that arrives while
+// the owner's gate is shut waits, and its sender with it; waiting requests run in
+// their order of arrival.
 class WindowClassServer {
 public:
     using Handler = std::function<LRESULT(const ClassRequest&)>;
@@ -55,6 +57,13 @@ public:
     BOOL Listen(LPCTSTR className, Handler handler);
     void Close();
     bool IsListening() const;
+
+    // Requests wait while `ready` says no. Call Resume when it may say yes again:
+    // the waiting requests then run from the event loop (never inside the caller).
+    void SetGate(std::function<bool()> ready);
+    void Resume();
+    // Requests that have arrived and wait.
+    size_t WaitingRequests() const;
 
 private:
     struct Impl;

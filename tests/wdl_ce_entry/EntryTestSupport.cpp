@@ -171,6 +171,18 @@ void EntryDriver::TapAction(int action)
     ADD_FAILURE() << "no bar key " << action;
 }
 
+void EntryDriver::TapKey(int action)
+{
+    CVellKeyboard* kb = Shown()->GetKeyboard();
+    ASSERT_NE(kb, nullptr);
+    for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
+        if (k->m_nAction == action) {
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            return;
+        }
+    ADD_FAILURE() << "no key " << action;
+}
+
 void EntryDriver::TapEntry(const wchar_t* text)
 {
     CVellKeyboard* kb = Shown()->GetKeyboard();

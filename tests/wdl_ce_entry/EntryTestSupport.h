@@ -42,6 +42,8 @@ public:
     // Taps the key with this label (or, for bar keys, this action) on the keyboard shown.
     void Tap(const wchar_t* label);
     void TapAction(int action);
+    // Taps the key of this action anywhere on the keyboard shown (First, Last...).
+    void TapKey(int action);
     // Taps the key of a pick list that shows this entry text on the current page.
     void TapEntry(const wchar_t* text);
     // Saves a picture of the screen as an artefact.

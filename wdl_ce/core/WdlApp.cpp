@@ -19,14 +19,18 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "CommSettingsDlg.h"
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
+#include "FirmDlg.h"
 #include "FunctionMenuDlg.h"
 #include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "PrinterDlg.h"
+#include "SettingsDlg.h"
 #include "SpeciesDlg.h"
 #include "RezivoDlg.h"
 #include "RovnackaDlg.h"
@@ -49,6 +53,22 @@ namespace {
 
 constexpr int kMainScreen = 0, kListSelectScreen = 3, kVyrezyScreen = 5, kRovnackaScreen = 10,
               kTyceScreen = 11, kRezivoScreen = 12;
+// The screens that work on the current list (CurrentFileId): new list, list menu, list
+// header, the four entry screens and the evaluation.
+constexpr int kListScreens[] = {1, 2, 4, 5, 7, 8, 10, 11, 12};
+
+// The export changes only the transfer marks of the lists it wrote. A screen whose
+// header dataset stands on such a row takes the new mark over, so that its next save
+// does not mark the list for transfer again; what is typed there stays.
+void TakeOverTransferMark()
+{
+    CVellDBDataset& h = theHlavicka;
+    if (!h.m_pRecordset || h.m_pRecordset->IsBOF() || h.m_pRecordset->IsEOF())
+        return;
+    const int id = h.FindField(L"ID_File"), prenos = h.FindField(L"Prenos");
+    if (h.m_pFields[id].GetLValue() == long(h.Load(id).lVal))
+        h.m_pFields[prenos].m_vValue = h.Load(prenos);
+}
 
 // ---- small helpers ----------------------------------------------------------------------
 
@@ -330,20 +350,37 @@ void CWdlApp::ConstructScreens()
     m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
     m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
     m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
     m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
     m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
     m_screens[11] = m_pTyceDlg = new CTyceDlg;
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+    m_screens[13] = m_pFirmDlg = new CFirmDlg;
+    m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
+    m_screens[15] = m_pCommDlg = new CCommSettingsDlg;
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The printer (9), firm lines (13), device settings (14) and communication settings
-    // (15) screens take their slots as they are built; an empty slot is skipped by
-    // creation and shut-down, and a switch to it does nothing.
+}
+
+void CWdlApp::FinishStart()
+{
+    if (m_bScreensBuilt || !m_bStarted)
+        return;
+    m_bScreensBuilt = true;
+    // Building a screen gives its first control the focus, as the dialog manager does;
+    // the control that had it gets it back. The list selection fills itself when built.
+    HWND focus = ::GetFocus();
+    for (CVellBaseDlg* dlg : m_screens)
+        if (dlg)
+            dlg->Create();
+    if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
 }
 
 void CWdlApp::DestroyScreens()
 {
+    m_bScreensBuilt = false;
     if (m_pInfoDlg) {
         if (m_pInfoDlg->m_hWnd && ::IsWindow(m_pInfoDlg->m_hWnd))
             m_pInfoDlg->DestroyWindow();
@@ -457,10 +494,10 @@ BOOL CWdlApp::InitInstance()
     ResetCodeTables();
     ImportSettingsFile();
 
+    // The main screen is built now; the others once it is up (FinishStart).
     ConstructScreens();
-    for (CVellBaseDlg* dlg : m_screens)
-        if (dlg)
-            dlg->Create();
+    if (MainScreen())
+        MainScreen()->Create();
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
@@ -494,9 +531,20 @@ BOOL CWdlApp::InitInstance()
 
     m_wedge.Bind();
     m_bStarted = true;
+    ::SetTimer(hidden->m_hWnd, kFinishStartTimer, 0, nullptr);
 
-    // Requests from other processes run only from here on.
-    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) { return OnOutsideRequest(r); });
+    // Requests from other processes run only from here on, one at a time (a request
+    // that arrives in a box of the running one waits for its end), and never inside an
+    // open transaction: one that arrives then waits for its end. Its sender waits too.
+    m_server.SetGate([this] { return m_nRunningRequests == 0 && !g_Connection.InTransaction(); });
+    g_Connection.SetTransactionsEndedHook([this] { m_server.Resume(); });
+    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) {
+        ++m_nRunningRequests;
+        LRESULT result = OnOutsideRequest(r);
+        --m_nRunningRequests;
+        m_server.Resume();
+        return result;
+    });
 
     // Measurements of the start: end as soon as the main screen is up.
     if (ExitAfterStart())
@@ -518,6 +566,7 @@ int CWdlApp::ExitInstance()
         return CWinApp::ExitInstance();
     }
     m_server.Close();
+    g_Connection.SetTransactionsEndedHook(nullptr);
     if (m_bStarted)
         m_wedge.Release();
     if (m_bEventsSet) {
@@ -616,6 +665,7 @@ BOOL CWdlApp::OnRawKey(UINT vk, BOOL down)
 
 LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
 {
+    FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
@@ -625,8 +675,21 @@ LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
     return ::SendMessage(m_pMainWnd->m_hWnd, request.message, request.wParam, request.lParam);
 }
 
+bool CWdlApp::ListScreenActive() const
+{
+    CVellBaseDlg* active = GetActiveDlg();
+    for (int i : kListScreens)
+        if (active && active == m_screens[i])
+            return true;
+    return false;
+}
+
 void CWdlApp::HandleRequest(LPARAM code)
 {
+    // The export and the import leave CurrentFileId at the last list they handled, for
+    // the list selection to select; a screen that works on a list keeps its list.
+    const long current = CurrentFileId;
+    const bool keepList = ListScreenActive();
     switch (code) {
     case VELLMSG_LOAD_INI:
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -636,11 +699,16 @@ void CWdlApp::HandleRequest(LPARAM code)
     case VELLMSG_EXPORT:
         ExportDatFiles();
         MarkTransferred();
+        TakeOverTransferMark();
+        if (keepList)
+            CurrentFileId = current;
         FillListSelection();
         SetCursor(nullptr);
         break;
     case VELLMSG_IMPORT:
         ImportDatFiles();
+        if (keepList)
+            CurrentFileId = current;
         FillListSelection();
         SetCursor(nullptr);
         break;
@@ -673,6 +741,11 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER && wParam == kFinishStartTimer) {
+        ::KillTimer(hWnd, kFinishStartTimer);
+        theApp.FinishStart();
+        return 0;
+    }
     if (message == WM_CLOSE && ExitAfterStart()) {
         // The start measurement: the message loop has taken its first message.
         std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -295,18 +295,18 @@ void CPieceEntryDlg::OnEnter()
 
 BOOL CPieceEntryDlg::SaveWithStockTake()
 {
-    CVellDBTransaction transaction;
-    if (!transaction.IsActive()) {
-        SaveFailed();
-        return FALSE;
+    // Test and its warning come before the transaction: no box shows while it is open.
+    if (StoreAndTest())
+        return FALSE; // refused: nothing changed
+    BOOL ok;
+    {
+        CVellDBTransaction transaction;
+        ok = transaction.IsActive() && m_pDataset->SaveDS() && ApplyStockTake() && transaction.Commit();
     }
-    if (!SaveDS())
-        return FALSE; // refused by Test or not written: nothing changed
-    if (ApplyStockTake() && transaction.Commit())
+    if (ok)
         return TRUE;
-    transaction.Rollback();
-    // The inserted copy is gone again: stand at the new record with the values kept,
-    // ready for another number.
+    // Nothing of it is kept (an inserted copy is gone again): stand at the new record
+    // with the values kept, ready for another number, and say so.
     ResetToList();
     SaveFailed();
     if (m_pCisloEdit) {
