@@ -159,9 +159,11 @@ void PostListNotify(HWND h, UINT code, int item, int sub)
         nm.iSubItem = sub;
         if (code == LVN_ITEMCHANGED) {
             nm.uChanged = LVIF_STATE;
-            nm.uNewState = LVIS_SELECTED | LVIS_FOCUSED;
-            if (QTreeWidget* t = Tree(h); t && item >= 0 && item < t->topLevelItemCount())
-                nm.lParam = t->topLevelItem(item)->data(0, kParamRole).value<qlonglong>();
+            if (QTreeWidget* t = Tree(h); t && item >= 0 && item < t->topLevelItemCount()) {
+                QTreeWidgetItem* it = t->topLevelItem(item);
+                nm.uNewState = (it->isSelected() ? LVIS_SELECTED : 0) | (t->currentItem() == it ? LVIS_FOCUSED : 0);
+                nm.lParam = it->data(0, kParamRole).value<qlonglong>();
+            }
         }
         Notify(h, code, &nm.hdr);
     });
@@ -184,7 +186,16 @@ QTreeWidget* MakeTree(HWND h, QWidget* parent)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setFrameShape((h->style & WS_BORDER) || (h->exStyle & WS_EX_CLIENTEDGE) ? QFrame::Box : QFrame::NoFrame);
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [h, t] {
-        PostListNotify(h, LVN_ITEMCHANGED, t->indexOfTopLevelItem(t->currentItem()), 0);
+        // The user changed the highlight (code that sets it blocks this signal). What is
+        // highlighted is the selection mark: a tap on empty space clears both, so nothing
+        // acts on a row that no longer shows as selected.
+        QTreeWidgetItem* current = t->currentItem();
+        const QList<QTreeWidgetItem*> selected = t->selectedItems();
+        int mark = -1;
+        if (!selected.isEmpty())
+            mark = t->indexOfTopLevelItem(current && current->isSelected() ? current : selected.front());
+        t->setProperty("selectionMark", mark);
+        PostListNotify(h, LVN_ITEMCHANGED, mark >= 0 ? mark : t->indexOfTopLevelItem(current), 0);
     });
     QObject::connect(t, &QTreeWidget::itemClicked, t, [h, t](QTreeWidgetItem* it, int col) {
         PostListNotify(h, NM_CLICK, t->indexOfTopLevelItem(it), col);
