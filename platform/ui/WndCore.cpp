@@ -108,7 +108,7 @@ public:
     static constexpr QEvent::Type WakeType = QEvent::Type(QEvent::User + 0x57);
     bool wakePending = false;
     QTimer timer;
-    Pump()
+    explicit Pump(QObject* parent) : QObject(parent)
     {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, this, [] { WakePump(); });
@@ -130,7 +130,7 @@ Pump* ThePump()
 {
     static Pump* p = nullptr;
     if (!p && QCoreApplication::instance()) {
-        p = new Pump;
+        p = new Pump(QCoreApplication::instance()); // goes with the application
         QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { p = nullptr; });
     }
     return p;
