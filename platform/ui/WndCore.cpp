@@ -292,9 +292,10 @@ void ProcessKey(const InputItem& in)
     if (!target || !Alive(target))
         return;
 
-    // Alt with numeric-pad digits: the character comes when Alt is released.
+    // Alt with numeric-pad digits: the character comes when Alt is released. As on
+    // Windows, the code counts modulo 256, however many digits are typed.
     if (g_alt && down && vk >= 0x60 && vk <= 0x69) {
-        g_altCode = (g_altCode < 0 ? 0 : g_altCode * 10) + int(vk - 0x60);
+        g_altCode = ((g_altCode < 0 ? 0 : g_altCode) * 10 + int(vk - 0x60)) % 256;
         return;
     }
     if (!down && (vk == VK_MENU || vk == 0xA4 || vk == 0xA5) && g_altCode >= 0) {
@@ -302,7 +303,7 @@ void ProcessKey(const InputItem& in)
         g_altCode = -1;
         Dispatch(target, WM_KEYUP, vk, LPARAM(0xC0000001));
         if (code > 0)
-            DeliverChar(g_focus ? g_focus : g_active, code < 256 ? Cp1250(code) : wchar_t(code));
+            DeliverChar(g_focus ? g_focus : g_active, Cp1250(code));
         return;
     }
 
