@@ -1133,8 +1133,6 @@ short GetAsyncKeyState(int vk) { return GetKeyState(vk); }
 
 namespace platform {
 
-bool IsNullObject(const void* p) { return p == nullptr; }
-
 void PumpMessages()
 {
     unsigned serial = ++g_pumpSerial;
