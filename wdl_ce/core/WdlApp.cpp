@@ -12,6 +12,7 @@
 #include "LogTables.h"
 #include "NamedMutex.h"
 #include "PlatformSleep.h"
+#include "RelayRequests.h"
 #include "Registry.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -590,15 +591,19 @@ BOOL CWdlApp::OnRawKey(UINT vk, BOOL down)
 
 // ---- outside requests ---------------------------------------------------------------------
 
-LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
+// Only the relay's own requests run; any other frame (a window message such as
+// WM_CLOSE or WM_SETTEXT with an address from another process) is refused.
+std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
 {
+    if (!IsRelayRequest(request, VellMessageId))
+        return std::nullopt;
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
     }
     if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
         return 0;
-    return ::SendMessage(m_pMainWnd->m_hWnd, request.message, request.wParam, request.lParam);
+    return ::SendMessage(m_pMainWnd->m_hWnd, request.message, 0, request.lParam);
 }
 
 void CWdlApp::HandleRequest(LPARAM code)

@@ -159,7 +159,7 @@ private:
     void MoveOldListNames();
     void ConstructScreens();
     void DestroyScreens();
-    LRESULT OnOutsideRequest(const platform::ClassRequest& request);
+    std::optional<LRESULT> OnOutsideRequest(const platform::ClassRequest& request);
 
     CLookupClient m_lookup;
     CBarcodeWedge m_wedge;
