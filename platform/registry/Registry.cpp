@@ -619,4 +619,17 @@ void CloseRegistry()
     ++g_generation;
 }
 
+std::vector<CString> RegKeyPathParts(const CString& keyPath)
+{
+    std::vector<CString> parts;
+    for (const std::wstring& part : SplitKeyPath(keyPath.c_str()))
+        parts.emplace_back(part);
+    return parts;
+}
+
+bool RegSameName(const CString& a, const CString& b)
+{
+    return Fold(a.c_str()) == Fold(b.c_str());
+}
+
 } // namespace platform

@@ -160,6 +160,34 @@ TEST_F(SettingsTest, PasswordGoesOnlyToTheProtectedStore)
     EXPECT_FALSE(Contains(RegistryBytes(), L"nov\u00e9"));
 }
 
+TEST_F(SettingsTest, EverySpellingOfThePasswordsPlaceGoesOnlyToTheStore)
+{
+    using namespace std::string_literals;
+    // Section and key lines as the registry reads them: backslashes around the
+    // section, a NUL that ends a name, other cases and blanks, a long s that folds
+    // to "s" (the file is UTF-8).
+    const std::string spellings[] = {
+        "[Internet\\]\nHeslo="s,
+        "[\\Internet]\nHeslo="s,
+        "[\\\\INTERNET\\\\]\nheslo="s,
+        "[Internet]\nHESLO ="s,
+        "[ internet ]\n Heslo="s,
+        "[Internet\0x]\nHeslo="s,
+        "[Internet]\nHeslo\0tail="s,
+        "[Internet]\nHe\xc5\xbflo="s,
+    };
+    int n = 0;
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(n);
+        std::string pw = "pw" + std::to_string(n++) + "-Xq7";
+        WriteIni("\xEF\xBB\xBF" + spelling + pw + "\r\n");
+        Import();
+        EXPECT_FALSE(IniExists());
+        EXPECT_EQ(GetFtpPassword(), CString::FromUtf8(pw.c_str()));
+        EXPECT_FALSE(Contains(RegistryBytes(), CString::FromUtf8(pw.c_str())));
+    }
+}
+
 TEST_F(SettingsTest, ClearPasswordOfAnEarlierInstallationMovesToTheStore)
 {
     Profile::WriteProfileString(L"Internet", L"Heslo", L"old-pass1");

@@ -91,12 +91,22 @@ bool WriteText(const wchar_t* section, const wchar_t* key, const CString& value)
     return Profile::WriteProfileString(section, key, value) != FALSE;
 }
 
+// Decided on the names as the registry would store them (cut at a NUL, the section's
+// backslashes and empty parts dropped, the registry's own case folding), so that no
+// spelling of the secret's place reaches the profile. Blanks around a name count as
+// the same name too: such a near spelling goes to the store rather than the profile.
 bool IsSecretKey(const CString& section, const CString& key)
 {
-    CString s = section, k = key;
-    s.Trim();
+    std::vector<CString> parts = platform::RegKeyPathParts(section);
+    std::vector<CString> kept;
+    for (CString& part : parts) {
+        part.Trim();
+        if (!part.IsEmpty())
+            kept.push_back(part);
+    }
+    CString k(key.c_str()); // up to a NUL, as the registry reads it
     k.Trim();
-    return s.CompareNoCase(kInternet) == 0 && k.CompareNoCase(kFtpPassword) == 0;
+    return kept.size() == 1 && platform::RegSameName(kept[0], kInternet) && platform::RegSameName(k, kFtpPassword);
 }
 
 // ---- Printer --------------------------------------------------------------------------
