@@ -548,7 +548,7 @@ void CWdlApp::ExportDatFiles()
     CurrentFileId = r.currentFileId;
 }
 
-void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(DatUi()); }
 
 void CWdlApp::ImportDatFiles()
 {
