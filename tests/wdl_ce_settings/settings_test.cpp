@@ -17,6 +17,8 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/stat.h>
+
 void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
 
 namespace {
@@ -186,6 +188,22 @@ TEST_F(SettingsTest, EverySpellingOfThePasswordsPlaceGoesOnlyToTheStore)
         EXPECT_EQ(GetFtpPassword(), CString::FromUtf8(pw.c_str()));
         EXPECT_FALSE(Contains(RegistryBytes(), CString::FromUtf8(pw.c_str())));
     }
+}
+
+TEST_F(SettingsTest, OnlyAPlainSettingsFileIsRead)
+{
+    const std::string outside = dev.root() + "-outside.ini";
+    std::ofstream(outside) << "[Modem]\nCislo=123\n";
+    // A FIFO would block the program; a link leads out of the device folder.
+    ASSERT_EQ(mkfifo(dev.path("WDL_CE/WDL.ini").c_str(), 0600), 0);
+    EXPECT_TRUE(Import().empty());
+    EXPECT_TRUE(fs::is_fifo(dev.path("WDL_CE/WDL.ini")));
+    fs::remove(dev.path("WDL_CE/WDL.ini"));
+    fs::create_symlink(outside, dev.path("WDL_CE/WDL.ini"));
+    EXPECT_TRUE(Import().empty());
+    EXPECT_TRUE(fs::is_symlink(dev.path("WDL_CE/WDL.ini")));
+    EXPECT_EQ(GetModemNumber(), L"");
+    fs::remove(outside);
 }
 
 TEST_F(SettingsTest, ClearPasswordOfAnEarlierInstallationMovesToTheStore)

@@ -191,15 +191,8 @@ void LoadQualityCodes()
 
 namespace {
 
-// Reads the whole file; false on a read error.
-bool ReadAll(std::FILE* f, std::string& bytes)
-{
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, n);
-    return !std::ferror(f);
-}
+// A settings file is a few kilobytes; a larger one is no settings file.
+constexpr size_t kMaxSettingsFileBytes = 1u << 20;
 
 } // namespace
 
@@ -207,11 +200,11 @@ void ImportSettingsFile(CStringList& iniKeys)
 {
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
-    platform::DeviceFile file;
-    if (file.Open(kSettingsFile, "rb")) {
-        std::string bytes;
-        bool keep = !ReadAll(file.get(), bytes);
-        file.Close();
+    // Only a plain file of the device folder is read (no link, FIFO or huge file); any
+    // other is left where it is, untouched.
+    std::string bytes;
+    if (platform::ReadOutsideFile(kSettingsFile, kMaxSettingsFileBytes, bytes) == platform::ReadResult::Ok) {
+        bool keep = false;
 
         UINT codePage = platform::CodePage();
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
