@@ -1,68 +1,52 @@
-// DAT export of 100 marked lists of 1 000 logs each, against the sqlite3 shell dumping
-// the same rows as CSV. Prints both times and their ratio (target: at most 2).
-#include <sqlite3.h>
+// DAT export as the user starts it: request 4 ("Slave I") sent through the relay socket to
+// a running WDL_CE, which writes one DAT file per marked list and marks them transferred.
+// The yardstick: the sqlite3 shell dumping the same rows as CSV into a file, then syncing
+// the file. Both sides run in interleaved pairs; the lists are marked again (unmeasured)
+// before every export. Printed per size: medians, and the median of the per-pair ratios
+// with its spread. Target: at most 2x at 10 000, 100 000 and 1 000 000 pieces.
+#include "BenchSupport.h"
+#include "WindowClassIpc.h"
 
-#include <algorithm>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
-#include "DatFile.h"
-#include "Schema.h"
-#include "VellADOCEApp.h"
+extern char** environ;
 
 namespace {
 
-constexpr int kLists = 100;
-constexpr int kPieces = 1000;
+using Clock = std::chrono::steady_clock;
 
-double Seconds(auto&& run)
+void Fill(const std::string& dbFile, int lists, int pieces)
 {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
-
-} // namespace
-
-int main()
-{
-    std::string root = (std::filesystem::temp_directory_path() / "wdl-bench-XXXXXX").string();
-    if (!mkdtemp(root.data()))
-        return 1;
-    setenv("WDL_DEVICE_ROOT", root.c_str(), 1);
-    std::filesystem::create_directories(root + "/WDL_CE/Export");
-    g_DBPath = L"\\WDL_CE\\WDL_CE.cdb";
-    for (CVellDBDataset* ds : {(CVellDBDataset*)&theHlavicka, (CVellDBDataset*)&theVyrezy, (CVellDBDataset*)&theRovnacka,
-                               (CVellDBDataset*)&theTyce, (CVellDBDataset*)&theRezivo})
-        ds->Reset(CString());
-
-    const std::string db = root + "/WDL_CE/WDL_CE.cdb";
     sqlite3* h = nullptr;
-    sqlite3_open(db.c_str(), &h);
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    for (int l = 1; l <= kLists; ++l) {
-        std::string sql = "INSERT INTO WDL_Hlavicka (ID_File, Datum, Prenos, Riadok1, Riadok28, Typ) VALUES (" +
-                          std::to_string(l) + ", '05.03.2024', 1, 'Lesná správa', 'L" + std::to_string(l) + "', ' ')";
-        sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr);
-    }
+    if (sqlite3_open(dbFile.c_str(), &h) != SQLITE_OK)
+        std::exit(1);
+    bench::Exec(h, "BEGIN");
+    bench::Exec(h, "DELETE FROM WDL_Hlavicka");
+    bench::Exec(h, "DELETE FROM WDL_Vyrezy");
+    for (int l = 1; l <= lists; ++l)
+        bench::Exec(h, "INSERT INTO WDL_Hlavicka (ID_File, Datum, Prenos, Riadok1, Riadok28, Typ) VALUES (" +
+                           std::to_string(l) + ", '05.03.2024', 1, 'Lesná správa', 'L" + std::to_string(l) + "', ' ')");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,
                        "INSERT INTO WDL_Vyrezy (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Druh, HrSt, Dlzka, "
                        "Priemer, Kubatura, Odkor, Cast, Zrazka, Pocet, Znak, Poznamka, Cena, SortMerg, Vyber) "
                        "VALUES (?1, ?2, ?3, 'SM', 'V1', 12, '3A', 'K', '2a', ?4, ?5, ?6, 'K1', 1, 0, 1, '', 'poznámka', 0, 'V1 12', 0)",
                        -1, &st, nullptr);
-    for (int l = 1; l <= kLists; ++l)
-        for (int p = 0; p < kPieces; ++p) {
+    const int perList = pieces / lists;
+    for (int l = 1; l <= lists; ++l)
+        for (int p = 0; p < perList; ++p) {
             sqlite3_bind_int(st, 1, p);
             sqlite3_bind_int(st, 2, l);
-            sqlite3_bind_int(st, 3, l * kPieces + p);
+            sqlite3_bind_int(st, 3, l * perList + p);
             sqlite3_bind_int(st, 4, 300 + p % 700);
             sqlite3_bind_int(st, 5, 10 + p % 80);
             sqlite3_bind_int(st, 6, 10 + p % 500);
@@ -70,22 +54,108 @@ int main()
             sqlite3_reset(st);
         }
     sqlite3_finalize(st);
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    bench::Exec(h, "COMMIT");
     sqlite3_close(h);
+}
 
-    size_t files = 0;
-    double dat = Seconds([&] { files = DatFile::ExportDatFiles(-1).written.size(); });
-    const std::string csv = "sqlite3 -csv '" + db + "' 'SELECT * FROM WDL_Hlavicka WHERE Prenos = 1 ORDER BY ID_File; " +
-                            "SELECT * FROM WDL_Vyrezy ORDER BY ID_File, ID' > '" + root + "/dump.csv'";
-    int rc = 0;
-    double shell = Seconds([&] { rc = std::system(csv.c_str()); });
+pid_t StartProgram(const std::string& program, const std::string& root)
+{
+    std::string envRoot = "WDL_DEVICE_ROOT=" + root;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("WDL_DEVICE_ROOT=", 0) && std::string(*e).rfind("QT_QPA_PLATFORM=", 0))
+            env.push_back(*e);
+    env.push_back(envRoot);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (auto& s : env)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        std::exit(1);
+    return pid;
+}
 
-    std::printf("DAT export of %d lists x %d logs: %.3f s (%zu files)\n", kLists, kPieces, dat, files);
-    std::printf("sqlite3 shell CSV dump of the same rows: %.3f s (exit %d)\n", shell, rc);
-    std::printf("ratio: %.2f (target <= 2)\n", dat / shell);
-    for (CVellDBDataset* ds : {(CVellDBDataset*)&theHlavicka, (CVellDBDataset*)&theVyrezy, (CVellDBDataset*)&theRovnacka,
-                               (CVellDBDataset*)&theTyce, (CVellDBDataset*)&theRezivo})
-        ds->Connect();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string wdl = std::string(BENCH_BIN_DIR) + "/WDL_CE";
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick"; // without the 1 000 000 row
+    const std::string root = bench::TempFolder("wdl-export-bench");
+    setenv("WDL_DEVICE_ROOT", root.c_str(), 1);
+    const std::string db = root + "/WDL_CE/WDL_CE.cdb";
+    const UINT msg = platform::RegisteredMessageNumber(L"WM_VELL_MESSAGE");
+
+    std::printf("DAT export through request 4 to a running WDL_CE (marks included), against the sqlite3 shell\n"
+                "dumping the same rows as CSV to a file and syncing it; interleaved pairs after one warm-up each;\n"
+                "ratio = median of per-pair ratios (lowest .. highest)\n\n");
+    std::printf("%9s  %6s  %12s  %12s  %s\n", "pieces", "lists", "export ms", "sqlite3 ms", "ratio");
+    for (int pieces : {10000, 100000, 1000000}) {
+        if (quick && pieces > 100000)
+            continue;
+        for (int lists : {100, 200}) {
+            // A first start makes the database; fill it while the program is not running.
+            pid_t pid = StartProgram(wdl, root);
+            std::optional<platform::ClassWindow> win;
+            for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
+                win = platform::FindWindowClass(L"WCE_clsWDL_CE");
+                if (!win)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!win) {
+                std::fprintf(stderr, "WDL_CE did not come up\n");
+                return 1;
+            }
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            Fill(db, lists, pieces);
+            pid = StartProgram(wdl, root);
+            win.reset();
+            for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
+                win = platform::FindWindowClass(L"WCE_clsWDL_CE");
+                if (!win)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (!win)
+                return 1;
+            sqlite3* h = nullptr;
+            sqlite3_open(db.c_str(), &h);
+            sqlite3_busy_timeout(h, 60000);
+            const std::string dump = "sqlite3 -csv '" + db +
+                                     "' 'SELECT * FROM WDL_Hlavicka WHERE Prenos = 1 ORDER BY ID_File; "
+                                     "SELECT * FROM WDL_Vyrezy ORDER BY ID_File, ID' > '" +
+                                     root + "/dump.csv' && sync '" + root + "/dump.csv'";
+            auto r = bench::Pairs(
+                pieces >= 1000000 ? 3 : 7,
+                [&] {
+                    bench::Exec(h, "UPDATE WDL_Hlavicka SET Prenos = 1");
+                    auto t0 = Clock::now();
+                    LRESULT res = 0;
+                    if (!platform::SendMessageToClass(*win, msg, 0, 4, &res)) {
+                        std::fprintf(stderr, "request 4 failed\n");
+                        std::exit(1);
+                    }
+                    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                },
+                [&] {
+                    auto t0 = Clock::now();
+                    if (std::system(dump.c_str()) != 0)
+                        std::exit(1);
+                    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                });
+            sqlite3_close(h);
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            std::printf("%9d  %6d  %12.1f  %12.1f  %s\n", pieces, lists, r.a.median, r.b.median,
+                        bench::RatioText(r.ratio).c_str());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\ntarget: <= 2x\n");
     std::filesystem::remove_all(root);
     return 0;
 }

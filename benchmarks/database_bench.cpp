@@ -1,14 +1,13 @@
-// Database layer against bare SQLite in the same folder:
-//   save: a durable SaveDS of a log row vs. one INSERT and COMMIT (synchronous FULL);
-//   read: Reset, Read and MoveNextDS over 100 000 rows vs. a bare sqlite3_step loop.
-// Prints the two ratios (targets: save <= 1.3, read <= 3).
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
+// Reading through the database layer against bare SQLite in the same folder: Reset, Read
+// and MoveNextDS over 100 000 rows vs. a bare sqlite3_step loop. Prints the ratio
+// (target <= 3). The durable save is measured on the log screen by bench_save.
+#include "BenchSupport.h"
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "Schema.h"
@@ -36,59 +35,36 @@ void FillLog(long id)
     theVyrezy.Field(L"SortMerg")->SetBstrValue(L"V1123");
 }
 
-void BM_SaveDS(benchmark::State& state)
+long g_sink = 0;
+
+double Ms(std::chrono::steady_clock::time_point t0)
 {
-    theVyrezy.Reset(L"ID_File = 1 AND ID < 0");
-    long id = 1;
-    for (auto _ : state) {
-        FillLog(id++);
-        if (!theVyrezy.SaveDS())
-            state.SkipWithError("SaveDS failed");
-        theVyrezy.MoveNextDS();
-    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void BM_BareInsertCommit(benchmark::State& state)
+double ReadDataset()
 {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(g_bare, "INSERT INTO WDL_Vyrezy VALUES (?1, 1, ?2, 'SM', 'V1', 0, 'III', '', '', 450, 32, 36, "
-                               "'', 0, 0, 0, '', ?3, 0, 'V1123', 0)", -1, &st, nullptr);
-    long id = 1;
-    for (auto _ : state) {
-        sqlite3_exec(g_bare, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_int(st, 1, int(id));
-        sqlite3_bind_int(st, 2, int(id + 1000));
-        sqlite3_bind_text(st, 3, "poznámka k výrezu", -1, SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        if (sqlite3_exec(g_bare, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            state.SkipWithError("COMMIT failed");
-        ++id;
-    }
-    sqlite3_finalize(st);
-}
-
-void BM_ReadDataset(benchmark::State& state)
-{
+    auto t0 = std::chrono::steady_clock::now();
     long rows = 0;
-    for (auto _ : state) {
-        rows = 0;
+    {
         theVyrezy.Reset(L"ID_File = 2");
         for (; !theVyrezy.Eof(); theVyrezy.MoveNextDS()) {
             theVyrezy.Read();
             ++rows;
         }
-        benchmark::DoNotOptimize(theVyrezy.Field(L"Kubatura")->GetLValue());
+        g_sink += theVyrezy.Field(L"Kubatura")->GetLValue();
     }
+    double ms = Ms(t0);
     if (rows != kReadRows)
-        state.SkipWithError("wrong row count");
+        std::exit(1);
+    return ms;
 }
 
-void BM_ReadBare(benchmark::State& state)
+double ReadBare()
 {
+    auto t0 = std::chrono::steady_clock::now();
     long rows = 0;
-    for (auto _ : state) {
-        rows = 0;
+    {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(g_bare, "SELECT * FROM WDL_Vyrezy WHERE ID_File = 2 ORDER BY ID", -1, &st, nullptr);
         long sum = 0;
@@ -103,16 +79,13 @@ void BM_ReadBare(benchmark::State& state)
             ++rows;
         }
         sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sum);
+        g_sink += sum;
     }
+    double ms = Ms(t0);
     if (rows != kReadRows)
-        state.SkipWithError("wrong row count");
+        std::exit(1);
+    return ms;
 }
-
-BENCHMARK(BM_SaveDS)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareInsertCommit)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDataset)->MinTime(2.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBare)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 // Both databases get the same 100 000 rows to read.
 void Prepare()
@@ -139,34 +112,17 @@ void Prepare()
     sqlite3_exec(g_bare, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
     Prepare();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    auto ratio = [&](const char* a, const char* b) {
-        return t.count(a) && t.count(b) && t[b] > 0 ? t[a] / t[b] : -1.0;
-    };
-    std::printf("save ratio (SaveDS / bare INSERT+COMMIT): %.2f (target <= 1.3)\n",
-                ratio("BM_SaveDS/min_time:2.000", "BM_BareInsertCommit/min_time:2.000"));
-    std::printf("read ratio (Reset+MoveNextDS+Read / bare step loop): %.2f (target <= 3)\n",
-                ratio("BM_ReadDataset/min_time:2.000", "BM_ReadBare/min_time:2.000"));
+    auto r = bench::Pairs(15, ReadDataset, ReadBare);
+    std::printf("reading %d logs: dataset layer (Reset, MoveNextDS, Read) against a bare sqlite3_step loop,\n"
+                "%d interleaved pairs\n\n", kReadRows, r.pairs);
+    std::printf("  dataset layer  %8.1f ms (%.1f .. %.1f)\n", r.a.median, r.a.low, r.a.high);
+    std::printf("  bare loop      %8.1f ms (%.1f .. %.1f)\n", r.b.median, r.b.low, r.b.high);
+    std::printf("  ratio          %s   target <= 3\n", bench::RatioText(r.ratio).c_str());
     sqlite3_close_v2(g_bare);
     theVyrezy.Disconnect();
     std::filesystem::remove_all(g_root);

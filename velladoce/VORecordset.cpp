@@ -18,6 +18,11 @@ BOOL CVOConnection::BeginTrans()
 }
 BOOL CVOConnection::CommitTrans() { return SqlRecordset::CommitTransaction(g_DBPath); }
 BOOL CVOConnection::RollbackTrans() { return SqlRecordset::RollbackTransaction(g_DBPath); }
+BOOL CVOConnection::InTransaction() const { return SqlRecordset::InTransaction(); }
+void CVOConnection::SetTransactionsEndedHook(std::function<void()> hook)
+{
+    SqlRecordset::SetTransactionsEndedHook(std::move(hook));
+}
 
 CVORecordset::CVORecordset(CVOConnection& connection)
     : m_pConn(&connection), m_pRs(std::make_unique<SqlRecordset>())

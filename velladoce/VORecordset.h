@@ -1,6 +1,7 @@
 #pragma once
 // Connection and recordset through which the whole system reaches its database.
 // Errors come back as FALSE, empty or zero results; nothing is thrown.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
     BOOL BeginTrans();
     BOOL CommitTrans();
     BOOL RollbackTrans();
+    // TRUE while a transaction is open (outside requests wait for its end).
+    BOOL InTransaction() const;
+    // Called each time the last open transaction has ended.
+    void SetTransactionsEndedHook(std::function<void()> hook);
 
     CString m_strProvider;
 };

@@ -299,6 +299,16 @@ int CVellDBDataset::DSChanged()
     return FALSE;
 }
 
+CVellDBOwnDataset::CVellDBOwnDataset(const CVellDBDataset& like) : m_columns(like.m_pFields, like.m_pFields + like.m_nFields)
+{
+    m_strTable = like.m_strTable;
+    for (CVellDBField& f : m_columns)
+        f.m_pEdit = nullptr; // the screen's edits stay with the screen's columns
+    m_pFields = m_columns.data();
+    m_nFields = like.m_nFields;
+    ClearFields();
+}
+
 void CVellDBDataset::Disconnect()
 {
     delete m_pRecordset;

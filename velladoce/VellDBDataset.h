@@ -1,6 +1,8 @@
 #pragma once
 // One table of the database: its name, its column array and a recordset on the
 // shared connection. Creates the table and its indexes when it cannot be read.
+#include <vector>
+
 #include "CString.h"
 #include "OleVariant.h"
 #include "VORecordset.h"
@@ -62,6 +64,17 @@ public:
 private:
     int Found(const CString& name);
     VARIANT Stored(int column);
+};
+
+// A dataset of its own over the table of another: the same table, columns and
+// connection, with its own column values, filter and position. Work that must leave
+// a screen's dataset as it was (outside requests, transfers) runs on one of these.
+class CVellDBOwnDataset : public CVellDBDataset {
+public:
+    explicit CVellDBOwnDataset(const CVellDBDataset& like);
+
+private:
+    std::vector<CVellDBField> m_columns;
 };
 
 // Shows a column name that the table lacks (caption "Field doesn't exist!").

@@ -109,16 +109,22 @@ int CVellDBDialog::Read()
     return TRUE;
 }
 
-int CVellDBDialog::SaveDS()
+CVellDBEdit* CVellDBDialog::StoreAndTest()
 {
     // The focused edit stores its text (and runs Calc) before the record is tested.
+    FocusScreen();
+    CVellDBEdit* pBad = Test();
+    if (pBad)
+        pBad->SetFocus();
+    return pBad;
+}
+
+int CVellDBDialog::SaveDS()
+{
     CWnd* pFocus = GetFocus();
     HWND hFocus = pFocus ? pFocus->m_hWnd : nullptr;
-    FocusScreen();
-    if (CVellDBEdit* pBad = Test()) {
-        pBad->SetFocus();
+    if (StoreAndTest())
         return FALSE;
-    }
     if (m_pDataset && m_pDataset->SaveDS())
         return TRUE;
     // Not written: the values stay in the columns and the edits; the user may retry.

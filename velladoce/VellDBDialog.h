@@ -60,6 +60,10 @@ public:
     // dataset. TRUE when written; FALSE when Test rejected it (focus on the rejected
     // edit) or the write failed (values and focus kept, a warning shown).
     int SaveDS();
+    // The first two steps of SaveDS: the focused edit stores its text, then Test (with
+    // its warning). The rejected edit, focused, or null. A save inside a transaction
+    // asks this before the transaction begins, so that no box shows while it is open.
+    CVellDBEdit* StoreAndTest();
     int Eof();
     int Bof();
     int NextDS();

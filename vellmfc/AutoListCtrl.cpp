@@ -76,7 +76,16 @@ int CAutoListCtrl::InsertColumn(int nCol, LVCOLUMN* pColumn)
         return -1;
     int width = pColumn->cx;
     if (autosize) {
+        // The list view fills its last column to the edge; a column is sized to its own
+        // header and contents, so it is measured while a spare column stands behind it.
+        const bool last = at >= m_nColumnCount;
+        LVCOLUMN spare;
+        spare.mask = LVCF_WIDTH;
+        spare.cx = 0;
+        const bool spared = last && SendMessage(LVM_INSERTCOLUMNW, WPARAM(at + 1), LPARAM(&spare)) >= 0;
         AutosizeColumn(at);
+        if (spared)
+            SendMessage(LVM_DELETECOLUMN, WPARAM(at + 1), 0);
         width = GetColumnWidth(at);
         pColumn->cx = width;
     }

@@ -7,10 +7,8 @@ CVellProgress::CVellProgress(BOOL bVertical) : m_bVertical(bVertical) {}
 
 int CVellProgress::FillLength(int length, float percent)
 {
-    if (!(percent >= 0.0f)) // also NaN
-        percent = 0.0f;
-    if (percent > 100.0f)
-        percent = 100.0f;
+    if (!(percent >= 0.0f && percent <= 100.0f)) // unknown (255), negative or NaN: an empty bar
+        return 0;
     // Single precision, both truncations toward zero, as the device computed it.
     float scaled = float(length) * 1000.0f * percent * 0.01f;
     return int(float(int(scaled)) / 1000.0f);

@@ -15,7 +15,7 @@ public:
     void OnPaint() override;
 
     // The filled length of a bar of the given length; a percentage outside 0..100
-    // (the battery's "unknown", 255) is clamped.
+    // (the battery's "unknown", 255) fills nothing, as the text beside it tells " ??%".
     static int FillLength(int length, float percent);
     // The text drawn over the bar: "%3i%%", or " ??%" when the percentage is unknown.
     static CString PercentText(float percent);

@@ -45,6 +45,15 @@ struct Db {
 
 void (*g_readKeys)(void*) = nullptr;
 
+int g_openTransactions = 0; // over every database
+std::function<void()> g_transactionsEnded;
+
+void TransactionEnded()
+{
+    if (--g_openTransactions == 0 && g_transactionsEnded)
+        g_transactionsEnded();
+}
+
 void ReadPendingKeys(Db* db)
 {
     while (!db->pendingKeys.empty())
@@ -934,6 +943,7 @@ bool SqlRecordset::BeginTransaction(const CString& dbPath)
         return false;
     }
     ++db->depth;
+    ++g_openTransactions;
     return true;
 }
 
@@ -949,6 +959,7 @@ bool SqlRecordset::CommitTransaction(const CString& dbPath)
     --db->depth;
     ++db->generation;
     ReleaseDb(db);
+    TransactionEnded();
     return true;
 }
 
@@ -959,18 +970,55 @@ bool SqlRecordset::RollbackTransaction(const CString& dbPath)
         return false;
     ReadPendingKeys(db);
     std::string n = std::to_string(db->depth);
-    bool ok = Exec(db, ("ROLLBACK TO wdl_t" + n).c_str()) && Exec(db, ("RELEASE wdl_t" + n).c_str());
+    // The outermost one ends with a plain ROLLBACK: releasing its savepoint would be a
+    // commit, which fails again where the commit failed (a reader holds the file) and
+    // would leave the transaction and its lock open.
+    bool ok = db->depth == 1 ? Exec(db, "ROLLBACK")
+                             : Exec(db, ("ROLLBACK TO wdl_t" + n).c_str()) && Exec(db, ("RELEASE wdl_t" + n).c_str());
     --db->depth;
     ++db->generation;
     ReleaseDb(db);
+    TransactionEnded();
     return ok;
 }
+
+bool SqlRecordset::InTransaction() { return g_openTransactions > 0; }
+
+void SqlRecordset::SetTransactionsEndedHook(std::function<void()> hook) { g_transactionsEnded = std::move(hook); }
 
 bool SqlRecordset::DatabaseExists(const CString& dbPath)
 {
     std::string file = DeviceFile(dbPath);
     std::error_code ec;
     return !file.empty() && std::filesystem::is_regular_file(file, ec);
+}
+
+bool SqlRecordset::DatabaseIsOpen(const CString& dbPath) { return FindDb(dbPath) != nullptr; }
+
+bool SqlRecordset::IsDatabaseWithTable(const CString& dbPath, const CString& table)
+{
+    std::string file = DeviceFile(dbPath);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0)
+        return false;
+    sqlite3* h = nullptr;
+    bool ok = sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    auto single = [h](const char* sql, const std::string& arg) {
+        sqlite3_stmt* st = nullptr;
+        std::string answer;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK) {
+            if (!arg.empty())
+                sqlite3_bind_text(st, 1, arg.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+                answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+        return answer;
+    };
+    ok = ok && single("PRAGMA quick_check", {}) == "ok" &&
+         single("SELECT 'yes' FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table.ToUtf8()) == "yes";
+    sqlite3_close_v2(h);
+    return ok;
 }
 
 } // namespace platform::db

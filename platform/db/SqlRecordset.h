@@ -18,6 +18,7 @@
 // one batch transaction, committed by the next flush, the next query opened, a
 // transaction begun, or the file's close. Begin/Commit/RollbackTransaction group
 // several statements into one durable transaction (they nest).
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,16 @@ public:
     static bool BeginTransaction(const CString& dbPath);
     static bool CommitTransaction(const CString& dbPath);
     static bool RollbackTransaction(const CString& dbPath);
+    // TRUE while a transaction begun with BeginTransaction is open on any database.
+    static bool InTransaction();
+    // Called each time the last open transaction has ended (committed or rolled back).
+    static void SetTransactionsEndedHook(std::function<void()> hook);
     static bool DatabaseExists(const CString& dbPath);
+    // True while a recordset of this process holds the database file open.
+    static bool DatabaseIsOpen(const CString& dbPath);
+    // True when the file opens read-only as an intact database that has this table
+    // (a text file, an empty or a damaged file is none).
+    static bool IsDatabaseWithTable(const CString& dbPath, const CString& table);
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 // A device path maps into the device folder as every other device path does.
 // CloseHandle (winbase.h) closes either kind.
 #include "CString.h"
+#include "DeviceFiles.h"
 #include "winbase.h"
 
 using LPCVOID = const void*;
@@ -18,7 +19,6 @@ using LPCVOID = const void*;
 #define OPEN_EXISTING 3u
 #define OPEN_ALWAYS 4u
 #define TRUNCATE_EXISTING 5u
-#define FILE_ATTRIBUTE_NORMAL 0x80u
 #endif
 
 // Opens or creates a device file, or opens a serial port ("COM1:" .. "COM9:").

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -277,7 +278,9 @@ struct WindowClassServer::Impl : std::enable_shared_from_this<Impl> {
         QSocketNotifier* notifier = nullptr;
         QTimer* timer = nullptr;
         std::string buffer;
-        bool busy = false; // its request is being handled
+        bool busy = false; // its request has arrived: it waits or is being handled
+        ClassRequest request;
+        bool valid = false; // the request is well-formed
     };
 
     int listenFd = -1;
@@ -288,6 +291,9 @@ struct WindowClassServer::Impl : std::enable_shared_from_this<Impl> {
     dev_t dev = 0;
     ino_t ino = 0;
     std::map<int, std::shared_ptr<Conn>> conns;
+    // Arrived requests in their order, while the gate is shut.
+    std::deque<std::weak_ptr<Conn>> waiting;
+    std::function<bool()> gate;
 
     ~Impl() { Close(); }
 
@@ -295,6 +301,8 @@ struct WindowClassServer::Impl : std::enable_shared_from_this<Impl> {
     void Close();
     void OnAccept();
     void OnReadable(const std::shared_ptr<Conn>& conn);
+    void RunWaiting();
+    void Answer(const std::shared_ptr<Conn>& conn);
     void Drop(const std::shared_ptr<Conn>& conn);
 };
 
@@ -354,6 +362,7 @@ void WindowClassServer::Impl::Close()
     for (auto& [fd, conn] : all)
         Drop(conn);
     conns.clear();
+    waiting.clear();
     if (acceptNotifier) {
         acceptNotifier->setEnabled(false);
         delete acceptNotifier;
@@ -433,17 +442,35 @@ void WindowClassServer::Impl::OnReadable(const std::shared_ptr<Conn>& conn)
     conn->busy = true;
     conn->notifier->setEnabled(false);
     conn->timer->stop();
+    conn->valid = decoded.has_value();
+    if (decoded)
+        conn->request = *decoded;
+    waiting.push_back(conn);
+    RunWaiting();
+}
 
+// Runs the waiting requests in order while the gate lets them.
+void WindowClassServer::Impl::RunWaiting()
+{
+    // The handler may run nested loops in which this server is closed or destroyed;
+    // keep what is needed afterwards alive.
+    auto self = shared_from_this();
+    while (!waiting.empty() && (!gate || gate())) {
+        auto conn = waiting.front().lock();
+        waiting.pop_front();
+        if (conn && conn->fd >= 0)
+            Answer(conn);
+    }
+}
+
+void WindowClassServer::Impl::Answer(const std::shared_ptr<Conn>& conn)
+{
     ReplyFrame reply { kMagic, kReplyRefused, 0 };
-    if (decoded) {
-        const ClassRequest& req = *decoded;
-        // The handler may run nested loops in which this server is closed or
-        // destroyed; keep what is needed afterwards alive.
-        auto self = shared_from_this();
+    if (conn->valid) {
         Handler h = handler;
         std::optional<LRESULT> result;
         if (h)
-            result = h(req);
+            result = h(conn->request);
         if (conn->fd < 0)
             return; // closed meanwhile: the sender sees the connection end
         if (result) {
@@ -502,6 +529,29 @@ void WindowClassServer::Close()
 bool WindowClassServer::IsListening() const
 {
     return d->listenFd >= 0;
+}
+
+void WindowClassServer::SetGate(std::function<bool()> ready)
+{
+    d->gate = std::move(ready);
+}
+
+void WindowClassServer::Resume()
+{
+    std::weak_ptr<Impl> weak = d;
+    QTimer::singleShot(0, [weak] {
+        if (auto self = weak.lock())
+            self->RunWaiting();
+    });
+}
+
+size_t WindowClassServer::WaitingRequests() const
+{
+    size_t n = 0;
+    for (const auto& w : d->waiting)
+        if (auto conn = w.lock(); conn && conn->fd >= 0)
+            ++n;
+    return n;
 }
 
 // ---------------------------------------------------------------- sending side

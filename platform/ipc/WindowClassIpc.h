@@ -46,7 +46,9 @@ std::optional<ClassRequest> DecodeRequestFrame(const void* data, size_t size);
 // handler once; the sender waits until it returns. A handler that does not
 // serve a request returns no result: the sender is answered "refused" (its
 // send fails). A frame of an unknown kind, or with its reserved field set,
-// is refused without reaching the handler.
+// is refused without reaching the handler. A request that arrives while the
+// owner's gate is shut waits, and its sender with it; waiting requests run in
+// their order of arrival.
 class WindowClassServer {
 public:
     using Handler = std::function<std::optional<LRESULT>(const ClassRequest&)>;
@@ -62,6 +64,13 @@ public:
     BOOL Listen(LPCTSTR className, Handler handler);
     void Close();
     bool IsListening() const;
+
+    // Requests wait while `ready` says no. Call Resume when it may say yes again:
+    // the waiting requests then run from the event loop (never inside the caller).
+    void SetGate(std::function<bool()> ready);
+    void Resume();
+    // Requests that have arrived and wait.
+    size_t WaitingRequests() const;
 
 private:
     struct Impl;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <unordered_map>
 #include <unordered_set>
 
 struct HKEY__ {
@@ -26,6 +27,8 @@ std::atomic<uint64_t> g_generation{0};
 std::unordered_set<HKEY__*> g_handles;
 
 struct Db {
+    // Statements prepared once per connection, by their SQL text.
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
     std::string path;
     sqlite3* db = nullptr;
     dev_t dev = 0;
@@ -55,6 +58,15 @@ bool JournalModeDelete(sqlite3* db)
     return ok;
 }
 
+void CloseConnection()
+{
+    for (auto& [sql, st] : g_db.statements)
+        sqlite3_finalize(st);
+    g_db.statements.clear();
+    sqlite3_close_v2(g_db.db);
+    g_db.db = nullptr;
+}
+
 // The connection of the current device root, opened (and the schema made) on first use.
 sqlite3* Conn()
 {
@@ -65,10 +77,8 @@ sqlite3* Conn()
     // The same file as before (a folder removed and made again gets a new file).
     if (g_db.db && g_db.path == path && exists && st.st_dev == g_db.dev && st.st_ino == g_db.ino)
         return g_db.db;
-    if (g_db.db) {
-        sqlite3_close_v2(g_db.db);
-        g_db.db = nullptr;
-    }
+    if (g_db.db)
+        CloseConnection();
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     sqlite3* db = nullptr;
@@ -103,10 +113,25 @@ sqlite3* Conn()
     return db;
 }
 
+// One use of a statement of the connection, prepared on first use and kept.
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_s, nullptr); }
-    ~Stmt() { sqlite3_finalize(m_s); }
+    Stmt(sqlite3* db, const char* sql)
+    {
+        auto& cached = g_db.statements[sql];
+        if (!cached && db == g_db.db)
+            sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &cached, nullptr);
+        m_s = cached;
+    }
+    ~Stmt()
+    {
+        if (m_s) {
+            sqlite3_reset(m_s);
+            sqlite3_clear_bindings(m_s);
+        }
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
     bool ok() const { return m_s != nullptr; }
     Stmt& bind(int i, int64_t v) { sqlite3_bind_int64(m_s, i, v); return *this; }
     Stmt& bind(int i, const std::string& v) { sqlite3_bind_text(m_s, i, v.data(), int(v.size()), SQLITE_TRANSIENT); return *this; }
@@ -624,8 +649,7 @@ void CloseRegistry()
 {
     std::lock_guard lock(g_mutex);
     if (g_db.db)
-        sqlite3_close_v2(g_db.db);
-    g_db.db = nullptr;
+        CloseConnection();
     g_db.path.clear();
     ++g_generation;
 }

@@ -12,6 +12,7 @@
 // (30 000 by default) fails the write with ERROR_TIMEOUT (a printer stuck in XOFF, a peer
 // that reads nothing). Reads keep the COMMTIMEOUTS rules. The modem-line calls that a
 // pseudo-terminal lacks (DTR, RTS, infrared mode) succeed and do nothing.
+#include "CString.h"
 #include "FileHandles.h"
 
 // DCB values.

@@ -268,5 +268,9 @@ BOOL CeRunAppAtEvent(LPCWSTR appName, LONG event)
         return TRUE;
     }
     CString key = kEventsKey + L"\\" + CString::Formatted(L"%d", int(event));
+    // A registration that stands already is not written again (no durable write per start).
+    CString current;
+    if (platform::RegReadString(HKEY_LOCAL_MACHINE, key, app, current) && current == app)
+        return TRUE;
     return platform::RegWriteString(HKEY_LOCAL_MACHINE, key, app, app) ? TRUE : FALSE;
 }

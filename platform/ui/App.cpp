@@ -15,6 +15,11 @@ CWinApp* g_app = nullptr;
 
 namespace platform::ui {
 bool IsMainWindow(HWND h) { return g_app && g_app->m_pMainWnd && g_app->m_pMainWnd->m_hWnd == h; }
+void CloseMainWindow()
+{
+    if (g_app && g_app->m_pMainWnd && g_app->m_pMainWnd->m_hWnd)
+        PostMessage(g_app->m_pMainWnd->m_hWnd, WM_CLOSE, 0, 0);
+}
 } // namespace platform::ui
 
 CWinApp::CWinApp(LPCTSTR appName)

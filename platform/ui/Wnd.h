@@ -51,6 +51,11 @@ struct MSG {
 };
 using LPMSG = MSG*;
 
+// Class styles.
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+
 struct WNDCLASS {
     UINT style = 0;
     WNDPROC lpfnWndProc = nullptr;
@@ -620,5 +625,7 @@ CString LastMessageBoxCaption();
 // The Qt widget of a window (drawing tests grab it). Declared opaquely.
 class QWidgetRef;
 void* WidgetOf(HWND h);
+// The device screen's Qt widget: the one 240 x 320 window that shows every top-level window.
+void* DeviceScreenWidget();
 
 } // namespace platform

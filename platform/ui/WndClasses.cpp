@@ -118,8 +118,10 @@ public:
         case QEvent::KeyRelease: {
             if (g_forwarding)
                 return false;
-            HWND h = RecordOf(obj);
-            if (!h)
+            // Every key of the device screen goes to the layer's queue, whichever widget Qt
+            // gave it to; the layer delivers it to its own focus.
+            QWidget* w = static_cast<QWidget*>(obj);
+            if (!RecordOf(obj) && w->window() != DeviceScreen())
                 return false;
             auto* ke = static_cast<QKeyEvent*>(e);
             bool down = e->type() == QEvent::KeyPress;
@@ -144,29 +146,46 @@ public:
             if (!h)
                 return false;
             bool own = h->widget == obj;
+            bool layerHandled = h->kind == WndKind::Generic || h->kind == WndKind::Dialog ||
+                                h->kind == WndKind::Edit || h->kind == WndKind::Button ||
+                                h->kind == WndKind::Static;
+            // A window under a running modal box, or disabled, gets no input at all: the press
+            // is dropped here, not queued. (A disabled control's press goes to its parent.)
+            if (!h->topLevel()->enabled)
+                return true;
             if (e->type() == QEvent::MouseMove && !(me->buttons() & Qt::LeftButton))
                 return own;
             if (e->type() != QEvent::MouseMove && me->button() != Qt::LeftButton)
                 return own;
-            UINT msg = e->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN
+            // Qt turns the second press of a quick pair into a double click; Win32 gives
+            // WM_LBUTTONDBLCLK only to a class with CS_DBLCLKS, every other window a second press.
+            UINT msg = e->type() == QEvent::MouseButtonPress     ? WM_LBUTTONDOWN
                        : e->type() == QEvent::MouseButtonRelease ? WM_LBUTTONUP
-                       : e->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK
-                                                                 : WM_MOUSEMOVE;
-            bool layerHandled = h->kind == WndKind::Generic || h->kind == WndKind::Dialog ||
-                                h->kind == WndKind::Edit || h->kind == WndKind::Button ||
-                                h->kind == WndKind::Static;
+                       : e->type() == QEvent::MouseButtonDblClick
+                           ? (WantsDoubleClicks(h) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN)
+                           : WM_MOUSEMOVE;
             if (layerHandled) {
                 if (!own)
                     return false;
-                QueueUserMouse(h, msg, me->position().toPoint());
+                QPoint pt = me->position().toPoint();
+                HWND target = MouseTarget(h, pt);
+                if (target)
+                    QueueUserMouse(target, msg, pt);
                 return true;
             }
-            // Controls whose mouse handling Qt keeps: the layer sees the press for focus.
+            // Controls whose mouse handling Qt keeps: the layer sees the press for focus. A
+            // disabled one is left to Qt, which passes the press on to its parent.
+            if (!h->enabled)
+                return false;
             if (msg == WM_LBUTTONDOWN && h->widget) {
                 QPoint p = h->widget->mapFromGlobal(me->globalPosition().toPoint());
                 QueueUserMouse(h, msg, p);
             }
             return false;
+        }
+        case QEvent::Wheel: {
+            HWND h = RecordOf(obj);
+            return h && !h->topLevel()->enabled;
         }
         case QEvent::Paint: {
             HWND h = RecordOf(obj);
@@ -495,14 +514,30 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFOCUS:
         le->setFocus(Qt::OtherFocusReason);
-        le->update();
+        le->update(); // the selection shows again
         NotifyParent(h, EN_SETFOCUS);
         return 0;
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
+        // A Win32 edit keeps its selection without the focus (drawn only with ES_NOHIDESEL,
+        // see ApplyCtlColor); Qt's line edit drops it when it loses Qt's focus, at once or
+        // from its own posted events, so it is put back after both.
+        int s, e;
+        EditGetSel(h, s, e);
+        int caret = le->cursorPosition();
+        auto keep = [h, anchor = caret == s ? e : s, caret, text = le->text()] {
+            QLineEdit* edit = Alive(h) ? Edit(h) : nullptr;
+            if (!edit || GetFocus() == h || edit->text() != text)
+                return;
+            EditSetSel(h, anchor, caret);
+            edit->update();
+        };
         if (le->hasFocus())
             le->clearFocus();
+        keep();
+        PostCallback(keep);
         NotifyParent(h, EN_KILLFOCUS);
         return 0;
+    }
     case WM_LBUTTONDOWN: {
         if (GetFocus() != h)
             SetFocus(h);
@@ -699,7 +734,8 @@ void CreateWidget(HWND h)
     if (!qApp)
         return;
     bool child = (h->style & WS_CHILD) && h->parent && h->parent->widget;
-    QWidget* parent = child ? h->parent->widget.data() : nullptr;
+    // A top-level window is a child widget of the device screen, placed at its coordinates.
+    QWidget* parent = child ? h->parent->widget.data() : DeviceScreen();
     QWidget* w = nullptr;
     switch (h->kind) {
     case WndKind::Edit: {
@@ -744,11 +780,8 @@ void CreateWidget(HWND h)
     w->setProperty(kHwndProp, QVariant::fromValue(qulonglong(reinterpret_cast<uintptr_t>(h))));
     w->setFocusPolicy(Qt::NoFocus);
     w->setPalette(DefaultPalette());
-    if (!child) {
-        w->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        w->setWindowTitle(QString::fromStdWString(h->text));
-    }
-    w->setEnabled(h->enabled);
+    if (child)
+        w->setEnabled(h->enabled);
     w->hide();
     h->widget = w;
     SyncGeometry(h);
@@ -764,8 +797,6 @@ void SyncGeometry(HWND h)
     if (!h->widget)
         return;
     h->widget->setGeometry(h->geom);
-    if (h->widget->isWindow())
-        h->widget->setFixedSize(h->geom.size());
     EnsureBacking(h);
 }
 
@@ -845,6 +876,12 @@ void ApplyCtlColor(HWND h)
             pal.setColor(g, QPalette::ButtonText, c);
         }
     }
+    // An edit without the focus draws its selection as plain text, unless ES_NOHIDESEL.
+    if (h->kind == WndKind::Edit && GetFocus() != h && !(h->style & ES_NOHIDESEL))
+        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
+            pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
+        }
     if (h->widget->palette() != pal)
         h->widget->setPalette(pal);
     bool autoFill = fill && h->kind != WndKind::Edit;
@@ -869,8 +906,6 @@ LRESULT GenericProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     switch (msg) {
     case WM_SETTEXT:
         h->text = l ? reinterpret_cast<LPCWSTR>(l) : L"";
-        if (h->widget && h->widget->isWindow())
-            h->widget->setWindowTitle(QString::fromStdWString(h->text));
         return TRUE;
     case WM_GETTEXT: {
         int n = std::min<int>(int(h->text.size()), int(w) - 1);

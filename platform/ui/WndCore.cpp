@@ -53,6 +53,7 @@ struct Timer {
 struct RegisteredClass {
     WNDPROC proc;
     HBRUSH brush;
+    UINT style;
 };
 
 std::vector<HWND> g_windows;        // live windows in creation order
@@ -60,7 +61,7 @@ std::set<HWND> g_live;
 std::deque<Posted> g_posted;
 std::deque<InputItem> g_input;
 std::vector<Timer> g_timers;
-std::vector<HWND> g_zorder;         // top-level windows, most recently activated last
+std::vector<HWND> g_zorder;         // top-level windows in z-order, the topmost last
 std::map<std::wstring, RegisteredClass> g_classes;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
@@ -74,6 +75,7 @@ int g_altCode = -1;                 // Alt + numeric-pad digits being typed
 platform::RawKeyHook g_rawKeyHook;
 UINT_PTR g_nextTimerId = 1;
 int g_pumpDepth = 0;
+int g_modalDepth = 0;               // modal loops running
 bool g_nextFromQueue = false;       // the next Send dispatches a queued message
 std::vector<bool> g_sentStack;      // per dispatch: sent (true) or taken off the queue
 
@@ -152,6 +154,27 @@ void ArmTimerWake()
     p->timer.start(int(std::min<int64_t>(wait, 24 * 3600 * 1000)));
 }
 
+bool IsOwnedBy(HWND h, HWND owner)
+{
+    for (HWND o = h->parent; o; o = o->parent)
+        if (o == owner)
+            return true;
+    return false;
+}
+
+// Puts a top-level window on top of the z-order, and the windows it owns above it (an owned
+// window always lies over its owner), then stacks the widgets so.
+void BringToTop(HWND h)
+{
+    std::vector<HWND> moved{h};
+    for (HWND o : g_zorder)
+        if (o != h && IsOwnedBy(o, h))
+            moved.push_back(o);
+    std::erase_if(g_zorder, [&](HWND o) { return std::find(moved.begin(), moved.end(), o) != moved.end(); });
+    g_zorder.insert(g_zorder.end(), moved.begin(), moved.end());
+    Restack(g_zorder);
+}
+
 // Moves activation to a top-level window (or none) and the focus with it.
 void Activate(HWND h)
 {
@@ -161,14 +184,8 @@ void Activate(HWND h)
     if (old && Alive(old) && g_focus && (g_focus == old || IsChild(old, g_focus)))
         old->lastFocus = g_focus;
     g_active = h;
-    if (h) {
-        g_zorder.erase(std::remove(g_zorder.begin(), g_zorder.end(), h), g_zorder.end());
-        g_zorder.push_back(h);
-        if (h->widget && h->visible && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            h->widget->raise();
-            h->widget->activateWindow();
-        }
-    }
+    if (h)
+        BringToTop(h);
     if (old && Alive(old))
         Send(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(h));
     if (h && Alive(h) && g_active == h)
@@ -291,6 +308,10 @@ void ProcessKey(const InputItem& in)
     HWND target = g_focus ? g_focus : g_active;
     if (!target || !Alive(target))
         return;
+    // A disabled window, and every window under a running modal box, gets no key.
+    for (HWND w = target; w; w = (w->style & WS_CHILD) ? w->parent : nullptr)
+        if (!w->enabled)
+            return;
 
     // Alt with numeric-pad digits: the character comes when Alt is released. As on
     // Windows, the code counts modulo 256, however many digits are typed.
@@ -333,6 +354,10 @@ void ProcessMouse(const InputItem& in)
         pt = g_capture->widget->mapFromGlobal(global);
         h = g_capture;
     }
+    // The window's state when the press is taken off the queue decides, as when it was queued.
+    h = MouseTarget(h, pt);
+    if (!h)
+        return;
     WPARAM keys = (in.msg == WM_LBUTTONDOWN || in.msg == WM_MOUSEMOVE) ? MK_LBUTTON : 0;
     if (g_shift)
         keys |= MK_SHIFT;
@@ -416,6 +441,21 @@ bool DispatchOne(unsigned serial)
 namespace platform::ui {
 
 bool Alive(HWND h) { return h && g_live.count(h); }
+
+HWND MouseTarget(HWND h, QPoint& pt)
+{
+    if (!Alive(h) || !h->topLevel()->enabled)
+        return nullptr;
+    while (!h->enabled && (h->style & WS_CHILD) && h->parent) {
+        pt += h->geom.topLeft();
+        h = h->parent;
+    }
+    return h->enabled ? h : nullptr;
+}
+
+bool WantsDoubleClicks(HWND h) { return Alive(h) && (h->classStyle & CS_DBLCLKS); }
+
+bool InModalLoop() { return g_modalDepth > 0; }
 
 std::vector<HWND> AllWindows() { return g_windows; }
 
@@ -529,7 +569,7 @@ ATOM RegisterClass(const WNDCLASS* wc)
     std::wstring name = Upper(wc->lpszClassName);
     if (g_classes.count(name))
         return 0; // ERROR_CLASS_ALREADY_EXISTS
-    g_classes[name] = RegisteredClass{wc->lpfnWndProc, wc->hbrBackground};
+    g_classes[name] = RegisteredClass{wc->lpfnWndProc, wc->hbrBackground, wc->style};
     return ATOM(0xC000 + g_classes.size());
 }
 
@@ -562,6 +602,8 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
     WndKind kind = KindOf(cls);
     WNDPROC userProc = nullptr;
     HBRUSH brush = nullptr;
+    // The built-in classes that want double clicks; the dialog class does not.
+    UINT classStyle = (kind == WndKind::Edit || kind == WndKind::Combo || kind == WndKind::ListView) ? CS_DBLCLKS : 0;
     if (kind == WndKind::Generic && !cls.empty()) {
         auto it = g_classes.find(Upper(cls));
         if (it == g_classes.end() && !bind)
@@ -569,6 +611,7 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
         if (it != g_classes.end()) {
             userProc = it->second.proc;
             brush = it->second.brush;
+            classStyle = it->second.style;
         }
     }
     if (parent && !Alive(parent))
@@ -577,6 +620,7 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
     h->kind = kind;
     h->className = cls;
     h->userProc = userProc;
+    h->classStyle = classStyle;
     h->classBrush = brush;
     h->style = style;
     h->exStyle = exStyle;
@@ -592,7 +636,11 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
     g_live.insert(h);
     if (parent && (style & WS_CHILD))
         parent->children.push_back(h);
+    else
+        g_zorder.push_back(h); // a new top-level window lies on top
     CreateWidget(h);
+    if (!(style & WS_CHILD))
+        Restack(g_zorder);
     if (kind == WndKind::Button)
         h->check = 0;
     return h;
@@ -755,6 +803,7 @@ BOOL SetForegroundWindow(HWND h)
     if (!Alive(h))
         return FALSE;
     SetActiveWindow(h);
+    ForegroundDeviceScreen();
     return TRUE;
 }
 HWND GetForegroundWindow() { return g_active; }
@@ -764,8 +813,11 @@ BOOL BringWindowToTop(HWND h)
         return FALSE;
     if (h->widget && (h->style & WS_CHILD))
         h->widget->raise();
-    if (!(h->style & WS_CHILD) && h->visible)
-        Activate(h);
+    if (!(h->style & WS_CHILD)) {
+        BringToTop(h);
+        if (h->visible)
+            Activate(h);
+    }
     return TRUE;
 }
 
@@ -806,6 +858,8 @@ BOOL ShowWindow(HWND h, int cmd)
         else
             h->widget->hide();
     }
+    if (show && !(h->style & WS_CHILD))
+        ShowDeviceScreen();
     if (show) {
         InvalidateRect(h, nullptr, TRUE);
         if (!(h->style & WS_CHILD) && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && !(h->exStyle & WS_EX_NOACTIVATE))
@@ -836,8 +890,12 @@ BOOL EnableWindow(HWND h, BOOL enable)
         h->style &= ~WS_DISABLED;
     else
         h->style |= WS_DISABLED;
-    if (h->widget)
+    // A top-level window keeps its look when disabled (the layer drops its input); a control
+    // shows its state.
+    if (h->widget && (h->style & WS_CHILD))
         h->widget->setEnabled(h->enabled);
+    if (!enable && g_capture && (g_capture == h || IsChild(h, g_capture)))
+        g_capture = nullptr; // WM_CANCELMODE's default: the capture ends
     if (!enable && g_focus && (g_focus == h || IsChild(h, g_focus)))
         SetFocus(nullptr);
     Send(h, WM_ENABLE, enable, 0);
@@ -876,13 +934,20 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags)
         cy = g.height();
     }
     MoveWindow(h, x, y, cx, cy, !(flags & SWP_NOREDRAW));
-    if (!(flags & SWP_NOZORDER) && h->widget) {
-        bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
-        if ((h->style & WS_CHILD) || !offscreen) {
-            if (after == HWND_BOTTOM)
-                h->widget->lower();
-            else
-                h->widget->raise();
+    if (!(flags & SWP_NOZORDER)) {
+        if (h->style & WS_CHILD) {
+            if (h->widget) {
+                if (after == HWND_BOTTOM)
+                    h->widget->lower();
+                else
+                    h->widget->raise();
+            }
+        } else if (after == HWND_BOTTOM) {
+            std::erase(g_zorder, h);
+            g_zorder.insert(g_zorder.begin(), h);
+            Restack(g_zorder);
+        } else {
+            BringToTop(h);
         }
     }
     if (flags & SWP_SHOWWINDOW)
@@ -1198,6 +1263,10 @@ void* WidgetOf(HWND h) { return Alive(h) ? static_cast<void*>(h->widget.data()) 
 namespace platform::ui {
 void RunModalLoop(HWND h)
 {
+    ++g_modalDepth;
+    struct Depth {
+        ~Depth() { --g_modalDepth; }
+    } depth;
     while (Alive(h) && !h->modalEnded && !g_quit) {
         PumpMessages();
         if (!Alive(h) || h->modalEnded || g_quit)

@@ -19,6 +19,7 @@ struct HWND__ {
     WndKind kind = WndKind::Generic;
     std::wstring className;      // as created
     WNDPROC userProc = nullptr;  // procedure of a registered class
+    UINT classStyle = 0;         // CS_... of the class (CS_DBLCLKS: double clicks wanted)
     HBRUSH classBrush = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -61,6 +62,26 @@ struct HWND__ {
 };
 
 namespace platform::ui {
+
+constexpr int kDeviceWidth = 240;
+constexpr int kDeviceHeight = 320;
+
+// The device screen (DeviceScreen.cpp): the one Qt window that hosts every top-level window.
+QWidget* DeviceScreen();
+void ShowDeviceScreen();
+// Raises the device screen's window among the other programs' windows (not offscreen).
+void ForegroundDeviceScreen();
+// Stacks the top-level windows' widgets in the given order, the last on top.
+void Restack(const std::vector<HWND>& bottomToTop);
+bool InModalLoop();
+// Ends the program as its own end does: WM_CLOSE to the main window.
+void CloseMainWindow();
+// The window that a press on h at pt (h's client coordinates) goes to, as Win32 picks it:
+// a disabled control passes it to its nearest enabled parent (pt moves along); a disabled
+// top-level window, or any window under a running modal box, gets nothing (nullptr).
+HWND MouseTarget(HWND h, QPoint& pt);
+// Whether the window and its class want double clicks (CS_DBLCLKS).
+bool WantsDoubleClicks(HWND h);
 
 bool Alive(HWND h);
 LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l);

@@ -196,6 +196,49 @@ TEST(WindowClass, RequestsRunInsideNestedLoopOfARunningRequest)
     EXPECT_EQ(order, (std::vector<LPARAM> { 1, 2, -1 }));
 }
 
+TEST(WindowClass, RequestsWaitWhileTheGateIsShutAndRunInTheirOrderAfterResume)
+{
+    TestDevice dev;
+    Recorded rec;
+    bool open = false;
+    WindowClassServer server;
+    server.SetGate([&] { return open; });
+    ASSERT_TRUE(server.Listen(L"clsWDL_CE", rec.Handler(7)));
+    auto window = FindWindowClass(L"WCE_clsWDL_CE");
+    ASSERT_TRUE(window);
+
+    // Two senders, one after the other; both wait, nothing runs.
+    std::vector<std::thread> senders;
+    std::vector<LRESULT> results(2, 0);
+    std::atomic<int> done { 0 };
+    for (int i = 0; i < 2; ++i) {
+        senders.emplace_back([&, i] {
+            if (SendMessageToClass(*window, 0xC000, 0, i + 1, &results[size_t(i)]))
+                ++done;
+        });
+        while (server.WaitingRequests() < size_t(i + 1))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_TRUE(rec.requests.empty());
+    EXPECT_EQ(done, 0);
+
+    // Resume with the gate still shut runs nothing; opened, both run in order.
+    server.Resume();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(rec.requests.empty());
+    open = true;
+    server.Resume();
+    while (done < 2)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (std::thread& t : senders)
+        t.join();
+    ASSERT_EQ(rec.requests.size(), 2u);
+    EXPECT_EQ(rec.requests[0].lParam, 1);
+    EXPECT_EQ(rec.requests[1].lParam, 2);
+    EXPECT_EQ(results, (std::vector<LRESULT> { 7, 7 }));
+    EXPECT_EQ(server.WaitingRequests(), 0u);
+}
+
 TEST(WindowClass, ClosedWhileHandlingFailsTheSender)
 {
     TestDevice dev;

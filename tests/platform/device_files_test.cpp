@@ -68,10 +68,11 @@ TEST(DevicePaths, DotDotNeverLeavesTheRoot)
 {
     TestDevice dev;
     Write(dev.path("WDL_CE/a.txt"), "a");
-    // A name beside the device folder that no other program uses.
-    const std::string escaped = fs::path(dev.root()).filename().string() + "-escaped";
-    const CString up = L"\\WDL_CE\\..\\..\\" + CString::FromUtf8(escaped);
-    for (const wchar_t* p : {L"\\..\\etc\\passwd", up.c_str(), L"..", L"\\WDL_CE\\..", L"\\a/../../b"}) {
+    // A name beside the device folder that only this test could make (the folder above
+    // is shared with other programs).
+    const std::string outside = fs::path(dev.root()).filename().string() + "-x";
+    const CString escape = L"\\WDL_CE\\..\\..\\" + CString::FromUtf8(outside);
+    for (const wchar_t* p : {L"\\..\\etc\\passwd", escape.c_str(), L"..", L"\\WDL_CE\\..", L"\\a/../../b"}) {
         SCOPED_TRACE(CString(p).ToUtf8());
         EXPECT_EQ(platform::HostPath(p), "");
         EXPECT_FALSE(CopyFile(L"\\WDL_CE\\a.txt", p, FALSE));
@@ -79,7 +80,7 @@ TEST(DevicePaths, DotDotNeverLeavesTheRoot)
         EXPECT_EQ(platform::OpenDeviceFile(p, "wb"), nullptr);
         EXPECT_FALSE(CreateDirectory(p, nullptr));
     }
-    EXPECT_FALSE(fs::exists(fs::path(dev.root()).parent_path() / escaped));
+    EXPECT_FALSE(fs::exists(fs::path(dev.root()).parent_path() / outside));
 }
 
 TEST(DevicePaths, SafeFileNameGivesOneHarmlessComponent)

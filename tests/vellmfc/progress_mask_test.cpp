@@ -15,7 +15,7 @@ TEST(Progress, FillLength)
     } cases[] = {
         {100, 33.3f, 33}, {100, 0.0f, 0}, {100, 100.0f, 100}, {100, 50.0f, 50},
         {57, 99.9f, 56},  {320, 12.5f, 40},
-        {100, 255.0f, 100}, // the battery's "unknown": clamped, not 255 pixels
+        {100, 255.0f, 0}, // the battery's "unknown": an empty bar beside " ??%", never a full one
         {100, -5.0f, 0},
     };
     for (const Case& c : cases)

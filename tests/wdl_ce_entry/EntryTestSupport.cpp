@@ -133,19 +133,27 @@ void EntryDriver::AddLog(long idFile, long id, long cislo, const char* species, 
                                ", 'KK', 0, 0, 1, ' ', 'stock', 0, 'Vy   ', " + std::to_string(vyber) + ")"));
 }
 
-void EntryDriver::Open(long id)
+void EntryDriver::Open(long id) { OpenScreen(scr, id); }
+
+void EntryDriver::OpenScreen(CVellBaseDlg* screen, long id)
 {
     CurrentFileId = id;
-    theApp.SwitchToDialog(scr, FALSE);
+    theApp.SwitchToDialog(screen, FALSE);
     platform::PumpMessages();
+}
+
+CVellKeybDlg* EntryDriver::Shown() const
+{
+    auto* shown = dynamic_cast<CVellKeybDlg*>(theApp.GetActiveDlg());
+    return shown ? shown : scr;
 }
 
 void EntryDriver::Tap(const wchar_t* label)
 {
-    for (CVellKeyboard* kb = scr->GetKeyboard(); kb; kb = kb->m_pNext)
+    for (CVellKeyboard* kb = Shown()->GetKeyboard(); kb; kb = kb->m_pNext)
         for (CVellKey* k = kb->m_pKeys; k && !k->m_bEnd; ++k)
             if (k->m_pszLabel && CString(k->m_pszLabel) == label) {
-                TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+                TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
                 return;
             }
     ADD_FAILURE() << "no key " << CString(label).ToUtf8();
@@ -153,24 +161,36 @@ void EntryDriver::Tap(const wchar_t* label)
 
 void EntryDriver::TapAction(int action)
 {
-    CVellKeyboard* kb = scr->GetKeyboard();
+    CVellKeyboard* kb = Shown()->GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
         if (k->m_nAction == action && k->m_nY == kEntryBarRow) {
-            TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     ADD_FAILURE() << "no bar key " << action;
 }
 
+void EntryDriver::TapKey(int action)
+{
+    CVellKeyboard* kb = Shown()->GetKeyboard();
+    ASSERT_NE(kb, nullptr);
+    for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k)
+        if (k->m_nAction == action) {
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            return;
+        }
+    ADD_FAILURE() << "no key " << action;
+}
+
 void EntryDriver::TapEntry(const wchar_t* text)
 {
-    CVellKeyboard* kb = scr->GetKeyboard();
+    CVellKeyboard* kb = Shown()->GetKeyboard();
     ASSERT_NE(kb, nullptr);
     for (CVellKey* k = kb->m_pKeys; !k->m_bEnd; ++k) {
         LPCTSTR shown = k->m_nTableIndex >= 0 ? kb->TableText(*k) : nullptr;
         if (shown && CString(shown) == text) {
-            TapAt(scr->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
+            TapAt(Shown()->m_hWnd, CVellKeybDlg::KeyRect(*kb, *k).CenterPoint());
             return;
         }
     }
@@ -180,7 +200,7 @@ void EntryDriver::TapEntry(const wchar_t* text)
 void EntryDriver::Screenshot(const std::string& name)
 {
     platform::PumpMessages();
-    auto* w = static_cast<QWidget*>(platform::WidgetOf(scr->m_hWnd));
+    auto* w = static_cast<QWidget*>(platform::WidgetOf(Shown()->m_hWnd));
     w->grab().save(QString::fromStdString(ArtifactDir() + "/" + name + ".png"));
 }
 
@@ -222,6 +242,6 @@ CString EntryDriver::Text(CWnd& w)
 
 CString EntryDriver::Item(int id)
 {
-    CWnd* w = scr->GetDlgItem(id);
+    CWnd* w = Shown()->GetDlgItem(id);
     return w ? Text(*w) : CString(L"<none>");
 }

@@ -18,7 +18,8 @@ using Rows = std::vector<std::string>;
 Rows Query(const std::string& dbFile, const std::string& sql);
 bool Exec(const std::string& dbFile, const std::string& sql);
 
-// Starts theApp on the device folder of the environment and drives its log screen.
+// Starts theApp on the device folder of the environment and drives its entry screens
+// (scr: the log screen); taps go to the screen shown.
 class EntryDriver {
 public:
     // Answers every box with its first button and records its texts.
@@ -33,10 +34,16 @@ public:
                 long vyber = 0);
     // Switches to the log screen on list id, as the list menu does.
     void Open(long id);
+    // Switches to another screen on list id.
+    void OpenScreen(CVellBaseDlg* screen, long id);
+    // The screen shown, which the taps reach.
+    CVellKeybDlg* Shown() const;
 
     // Taps the key with this label (or, for bar keys, this action) on the keyboard shown.
     void Tap(const wchar_t* label);
     void TapAction(int action);
+    // Taps the key of this action anywhere on the keyboard shown (First, Last...).
+    void TapKey(int action);
     // Taps the key of a pick list that shows this entry text on the current page.
     void TapEntry(const wchar_t* text);
     // Saves a picture of the screen as an artefact.

@@ -121,16 +121,23 @@ TEST_F(EntryTest, LookupServerRepliesAreSavedRefusedOrKeepTheNumber)
     EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
     EXPECT_FALSE(scr->m_Priemer.IsWindowVisible());
 
-    // Not known to the server: the warning, the number cleared, nothing saved.
-    {
-        LoopbackServer server(ServerScript{{"0124 ??\r\n"}});
-        theApp.Lookup().SetPort(server.port());
-        TapDigits(L"124");
-        TapAction(KEYACT_TAB);
+    // Not known to the server: the warning, the number cleared, nothing saved; also a
+    // bare "0" on a connection the server keeps open, which ends with the pause after
+    // it, not with the deadline of a minute.
+    theApp.Lookup().SetTimeout(60000);
+    for (const ServerScript& script : {ServerScript{{"0124 ??\r\n"}}, ServerScript{{"0"}, 0, true}}) {
+        boxes.clear();
+        {
+            LoopbackServer server(script);
+            theApp.Lookup().SetPort(server.port());
+            TapDigits(L"124");
+            TapAction(KEYACT_TAB);
+        }
+        EXPECT_EQ(boxes, std::vector<CString>{CString(L"Číslo neexistuje!")});
+        EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
+        EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"1"});
     }
-    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Číslo neexistuje!")});
-    EXPECT_EQ(scr->m_Cislo.m_pField->GetLValue(), 0);
-    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"1"});
+    theApp.Lookup().SetTimeout(kLookupTimeoutMs);
 
     // No server: a connection error keeps the number; nothing saved.
     boxes.clear();

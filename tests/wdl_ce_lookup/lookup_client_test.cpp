@@ -1,7 +1,10 @@
 // The piece-number lookup client against a lookup server on loopback.
 #include "AppProfile.h"
+#include "DatFile.h"
 #include "LookupClient.h"
 #include "LoopbackServer.h"
+#include "Schema.h"
+#include "Settings.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +88,12 @@ TEST_F(LookupTest, FieldsByPositionWithCodePageAndNumbers)
     LookupResult r = Ask({{kLogReply + "\r\n"}}, LookupKind::Logs);
     ASSERT_EQ(r.status, LookupStatus::Found);
     EXPECT_EQ(r.rawLength, 62);
+    // Numbers go into their columns through the one fixed-point parser.
+    auto value = [](const CVellDBDataset& table, const LookupField& f) {
+        CVellDBField column = table.m_pFields[table.FindField(f.column)];
+        DatFile::SetFieldFromText(&column, f.text);
+        return column.GetLValue();
+    };
     struct Want { const wchar_t* column; const wchar_t* text; long value; };
     const Want logs[] = {
         {L"Drevina", L"SM", 0}, {L"Sortiment", L"VI", 0}, {L"CisSort", L"  7", 7},
@@ -100,7 +109,7 @@ TEST_F(LookupTest, FieldsByPositionWithCodePageAndNumbers)
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->text, w.text);
         if (f->number) {
-            EXPECT_EQ(f->Value(), w.value);
+            EXPECT_EQ(value(theVyrezy, *f), w.value);
         }
     }
 
@@ -110,7 +119,7 @@ TEST_F(LookupTest, FieldsByPositionWithCodePageAndNumbers)
     ASSERT_EQ(r.status, LookupStatus::Found);
     EXPECT_EQ(r.fields.size(), 9u);
     EXPECT_EQ(r.Field(L"Drevina")->text, L"SM");
-    EXPECT_EQ(r.Field(L"Kubatura")->Value(), 25);
+    EXPECT_EQ(value(theTyce, *r.Field(L"Kubatura")), 25);
     EXPECT_EQ(r.Field(L"Dlzka"), nullptr);
     EXPECT_EQ(r.Field(L"Druh"), nullptr);
     EXPECT_EQ(r.Field(L"Poznamka")->text, L"PPoznčmka 12345678   ");
@@ -129,18 +138,32 @@ TEST_F(LookupTest, RequestIsTheBareNumber)
     }
 }
 
-TEST_F(LookupTest, ReplyInSeveralWritesIsAssembled)
+TEST_F(LookupTest, ReplyInSeveralWritesIsAssembledUntilAPause)
 {
-    LookupResult r = Ask({{kLogReply.substr(0, 20), kLogReply.substr(20, 25)}, 100}, LookupKind::Logs);
+    // Writes that follow one another within the pause make one reply; the pause after
+    // the last one ends it, long before the deadline, on a connection the server keeps
+    // open too.
+    client.SetSettleTime(1000);
+    client.SetTimeout(60000);
+    LookupResult r = Ask({{kLogReply.substr(0, 20), kLogReply.substr(20, 25)}, 20}, LookupKind::Logs);
     EXPECT_EQ(r.status, LookupStatus::Found);
     EXPECT_EQ(r.rawLength, 45);
     EXPECT_EQ(r.Field(L"Poznamka")->text, L"PPoznč");
-
-    // A server that keeps the connection open: the reply ends after a pause once
-    // it has its minimum length.
     r = Ask({{kLogReply.substr(0, 30), kLogReply.substr(30)}, 20, true}, LookupKind::Logs);
     EXPECT_EQ(r.status, LookupStatus::Found);
     EXPECT_EQ(r.rawLength, int(kLogReply.size()));
+
+    // A short "not found" reply on a connection that stays open.
+    client.SetSettleTime(50);
+    for (LookupKind kind : {LookupKind::Logs, LookupKind::Poles, LookupKind::Stacked, LookupKind::Sawn}) {
+        shown.clear();
+        r = Ask({{"0"}, 0, true}, kind);
+        EXPECT_EQ(r.status, LookupStatus::NotFound);
+        EXPECT_EQ(r.rawLength, 1);
+        EXPECT_EQ(shown, std::vector<CString>{L"warn:Číslo neexistuje!"});
+    }
+    // A reset after part of a reply: the part is the reply.
+    EXPECT_EQ(Ask({{"00012"}, 0, false, true}, LookupKind::Logs).status, LookupStatus::NotFound);
 }
 
 TEST_F(LookupTest, NetworkFailuresAreConnectionErrorsThatKeepTheNumber)
@@ -149,8 +172,7 @@ TEST_F(LookupTest, NetworkFailuresAreConnectionErrorsThatKeepTheNumber)
     struct Case { const char* what; ServerScript script; };
     const Case cases[] = {
         {"silence", {{}, 0, true}},
-        {"short reply, then silence", {{"00012"}, 0, true}},
-        {"reset after part of a reply", {{"00012"}, 0, false, true}},
+        {"reset before any reply", {{}, 0, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,23 +195,12 @@ TEST_F(LookupTest, NetworkFailuresAreConnectionErrorsThatKeepTheNumber)
 
 TEST_F(LookupTest, ServerAddressComesFromTheProfile)
 {
+    // Without the key the lookup goes to the installation default of the settings.
     platform::Profile::WriteProfileString(L"Internet", L"IP", nullptr);
-    EXPECT_EQ(LookupServerAddress(), kDefaultLookupServer);
+    EXPECT_EQ(settings::GetLookupServer(), CString(settings::kDefaultLookupAddress));
 
     LoopbackServer server({{kLogReply}});
     client.SetPort(server.port());
     platform::Profile::WriteProfileString(L"Internet", L"IP", L"localhost");
     EXPECT_EQ(client.Lookup(1, LookupKind::Logs).status, LookupStatus::Found);
-}
-
-TEST(LookupParse, FixedPointText)
-{
-    struct Case { const wchar_t* text; int decimals; long value; };
-    const Case cases[] = {
-        {L"12.5", 2, 1250}, {L"12", 2, 1200}, {L"", 2, 0}, {L"     ", 2, 0}, {L" 1.5", 1, 15},
-        {L"1.234", 2, 1234}, {L"7", 0, 7}, {L"  7", 0, 7}, {L" 4.50", 2, 450}, {L".5", 2, 50},
-        {L"x", 0, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseFixedPoint(c.text, c.decimals), c.value) << CString(c.text).ToUtf8() << " / " << c.decimals;
 }

@@ -218,3 +218,19 @@ TEST_F(AutoList, ItemsCarryCacheAndUserDataAndOneSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AutoList, AnAppendedAutosizedColumnIsAsWideAsItsHeaderNotTheControl)
+{
+    ASSERT_EQ(l.InsertColumn(-1, L"ks", LVCFMT_RIGHT, -1), 0);
+    ASSERT_EQ(l.InsertColumn(-1, L"dr", LVCFMT_LEFT, -1), 1);
+    const int first = l.GetColumnWidth(0);
+    EXPECT_LT(first, 60);
+    EXPECT_EQ(l.GetHeaderWidth(0), first);
+    // Rows keep it at its header or content width.
+    l.InsertItem(-1, L"   10");
+    EXPECT_LT(l.GetColumnWidth(0), 60);
+}
+
+} // namespace

@@ -25,6 +25,17 @@ constexpr size_t kMaxImportFileBytes = 16u << 20;
 // ID_File of the lists whose file the last export wrote.
 std::set<long> g_exported;
 
+// The datasets of one export or import: its own, over the same tables and connection
+// as the screens' theHlavicka ... theRezivo, so that it never changes the column
+// values, filter or position of a dataset that an open screen shows.
+struct Tables {
+    CVellDBOwnDataset header{theHlavicka};
+    CVellDBOwnDataset logs{theVyrezy};
+    CVellDBOwnDataset stacks{theRovnacka};
+    CVellDBOwnDataset poles{theTyce};
+    CVellDBOwnDataset sawn{theRezivo};
+};
+
 void Say(const DatFileUi& ui, const CString& a, const CString& b, const CString& c)
 {
     if (ui.warning)
@@ -177,31 +188,31 @@ std::vector<Item> PieceHead(std::vector<Item> rest)
     return items;
 }
 
-Record LogRecord()
+Record LogRecord(CVellDBDataset& ds)
 {
-    return Record(theVyrezy, L"2M ",
+    return Record(ds, L"2M ",
                   PieceHead({C(L"Druh", 1), C(L"HrSt", 2), L(L" "), C(L"Dlzka", 5), C(L"Priemer", 3), C(L"Odkor", 2),
                              C(L"Kubatura", 5), C(L"Cast", 2), C(L"Poznamka", 21), L(L"        "), C(L"Pocet", 3),
                              C(L"Vyber", 1)}));
 }
 
-Record StackRecord()
+Record StackRecord(CVellDBDataset& ds)
 {
-    return Record(theRovnacka, L"2O ",
+    return Record(ds, L"2O ",
                   PieceHead({L(L" "), C(L"Faktor", 4), C(L"Pm", 6), C(L"Odkor", 2), C(L"Kubatura", 6), C(L"Cast", 2),
                              C(L"Poznamka", 21), L(L"                      1"), C(L"Vyber", 1)}));
 }
 
-Record PoleRecord()
+Record PoleRecord(CVellDBDataset& ds)
 {
-    return Record(theTyce, L"2Q ",
+    return Record(ds, L"2Q ",
                   PieceHead({C(L"Pocet", 3), L(L" "), C(L"Faktor", 4), C(L"Kubatura", 6), C(L"Cast", 2),
                              C(L"Poznamka", 21), C(L"Vyber", 1)}));
 }
 
-Record SawnRecord()
+Record SawnRecord(CVellDBDataset& ds)
 {
-    return Record(theRezivo, L"2P ",
+    return Record(ds, L"2P ",
                   PieceHead({L(L" "), C(L"Faktor", 4), C(L"Dlzka", 4), C(L"Hrubka", 3), C(L"Sirka", 3),
                              C(L"Kubatura", 5), C(L"Cast", 2), C(L"Poznamka", 21), C(L"Pocet", 3), C(L"Vyber", 1)}));
 }
@@ -209,9 +220,8 @@ Record SawnRecord()
 CString Riadok(int n) { return CString::Formatted(L"Riadok%d", n); }
 
 // The header records of the current header row.
-void WriteHeader(LineWriter& w, const CString& fileName, unsigned long deviceNumber)
+void WriteHeader(CVellDBDataset& h, LineWriter& w, const CString& fileName, unsigned long deviceNumber)
 {
-    CVellDBDataset& h = theHlavicka;
     auto text = [&](const CString& column, int width) { w.Value(h.LoadFormated(h.FindField(column)), width, false, column.c_str()); };
 
     w.Text(L"AD");
@@ -327,9 +337,8 @@ bool ImportPiece(CVellDBDataset& ds, const std::vector<Span>& spans, const CStri
     return ok;
 }
 
-void ImportHeaderLine(const CString& tag, const CString& line, CString& version)
+void ImportHeaderLine(CVellDBDataset& h, const CString& tag, const CString& line, CString& version)
 {
-    CVellDBDataset& h = theHlavicka;
     auto set = [&](const CString& column, int first, int last) { h.Field(column)->SetBstrValue(Cols(line, first, last)); };
 
     if (tag == L"AD") {
@@ -367,21 +376,20 @@ void ImportHeaderLine(const CString& tag, const CString& line, CString& version)
 
 // Reads one import file into a new list inside one transaction. FALSE (and nothing
 // kept) when a row could not be written or the commit failed.
-bool ImportText(const CString& content, long id)
+bool ImportText(Tables& t, const CString& content, long id)
 {
     CVellDBTransaction trans;
     if (!trans.IsActive())
         return false;
 
-    CVellDBDataset& h = theHlavicka;
+    CVellDBDataset& h = t.header;
     h.ClearFields();
     h.Field(L"ID_File")->SetLValue(id);
     h.MoveLastDS(); // the header row is appended
     while (!h.Eof())
         h.MoveNextDS();
 
-    CVellDBDataset* const tables[] = {&theVyrezy, &theRovnacka, &theTyce, &theRezivo};
-    for (CVellDBDataset* ds : tables) {
+    for (CVellDBDataset* ds : {&t.logs, &t.stacks, &t.poles, &t.sawn}) {
         ds->Reset(CString::Formatted(L"ID_File = %d", id));
         while (!ds->Eof())
             ds->MoveNextDS();
@@ -407,15 +415,15 @@ bool ImportText(const CString& content, long id)
 
         bool oldLayout = version < CString(L"1.19");
         if (tag == L"2M" || tag == L"2N")
-            ok = ImportPiece(theVyrezy, kLogSpans, line, oldLayout, id, pieceId++);
+            ok = ImportPiece(t.logs, kLogSpans, line, oldLayout, id, pieceId++);
         else if (tag == L"2O")
-            ok = ImportPiece(theRovnacka, kStackSpans, line, oldLayout, id, pieceId++);
+            ok = ImportPiece(t.stacks, kStackSpans, line, oldLayout, id, pieceId++);
         else if (tag == L"2Q")
-            ok = ImportPiece(theTyce, kPoleSpans, line, oldLayout, id, pieceId++);
+            ok = ImportPiece(t.poles, kPoleSpans, line, oldLayout, id, pieceId++);
         else if (tag == L"2P")
-            ok = ImportPiece(theRezivo, kSawnSpans, line, oldLayout, id, pieceId++);
+            ok = ImportPiece(t.sawn, kSawnSpans, line, oldLayout, id, pieceId++);
         else
-            ImportHeaderLine(tag, line, version);
+            ImportHeaderLine(h, tag, line, version);
     }
     if (ok)
         ok = h.SaveDS() != 0;
@@ -475,7 +483,8 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     std::map<long, size_t> byId;
     const UINT codePage = platform::CodePage();
     const unsigned long deviceNumber = GetDeviceNumber();
-    CVellDBDataset& h = theHlavicka;
+    Tables t;
+    CVellDBDataset& h = t.header;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
     for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
         if (h.ReadFailed())
@@ -485,7 +494,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         Pending p{h.Load(idFile).lVal, h.Load(nameCol).bstrVal, CString(), LineWriter(codePage)};
         p.listName.TrimRight(L' ');
         p.fileName = DatFileName(p.listName);
-        WriteHeader(p.lines, p.fileName, deviceNumber);
+        WriteHeader(h, p.lines, p.fileName, deviceNumber);
         byId.emplace(p.id, lists.size());
         lists.push_back(std::move(p));
     }
@@ -498,8 +507,10 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         for (size_t i = 0; i < lists.size(); ++i)
             filter.AppendFormat(i ? L", %d" : L"%d", lists[i].id);
         filter += L")";
-        std::pair<CVellDBDataset*, Record> kinds[] = {
-            {&theVyrezy, LogRecord()}, {&theRovnacka, StackRecord()}, {&theTyce, PoleRecord()}, {&theRezivo, SawnRecord()}};
+        std::pair<CVellDBDataset*, Record> kinds[] = {{&t.logs, LogRecord(t.logs)},
+                                                      {&t.stacks, StackRecord(t.stacks)},
+                                                      {&t.poles, PoleRecord(t.poles)},
+                                                      {&t.sawn, SawnRecord(t.sawn)}};
         for (auto& [ds, record] : kinds) {
             const int owner = ds->FindField(L"ID_File");
             for (ds->Reset(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
@@ -555,17 +566,20 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     return result;
 }
 
-bool MarkTransferred(const DatFileUi& ui)
+namespace {
+
+// False (and said) when a list could not be marked: it stays marked and travels again.
+bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
 {
-    CVellDBDataset& h = theHlavicka;
+    CVellDBOwnDataset h(theHlavicka);
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
     bool ok = true;
     for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
-        if (h.Load(prenos).lVal != PRENOS_MARKED || !g_exported.count(h.Load(idFile).lVal))
+        if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
             continue;
         h.Read();
         h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
-        if (!h.SaveDS()) { // stays marked: the next transfer sends it again
+        if (!h.SaveDS()) {
             CString name = h.Load(nameCol).bstrVal;
             name.TrimRight(L' ');
             Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
@@ -576,6 +590,21 @@ bool MarkTransferred(const DatFileUi& ui)
         Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
         ok = false;
     }
+    return ok;
+}
+
+} // namespace
+
+bool MarkTransferred(const DatFileUi& ui)
+{
+    bool ok = MarkLists(g_exported, ui);
+    g_exported.clear();
+    return ok;
+}
+
+bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui)
+{
+    bool ok = MarkLists(std::set<long>(lists.begin(), lists.end()), ui);
     g_exported.clear();
     return ok;
 }
@@ -584,6 +613,7 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
 {
     ImportResult result;
     Wait(ui, true);
+    Tables t;
     for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.dat")) {
         CString path = kImportFolder + name;
         std::string bytes;
@@ -596,12 +626,12 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
         // The new list follows the last one; an empty header table starts at 1
         // (0 is the stock list).
         long id = 1;
-        theHlavicka.Reset(CString());
-        if (theHlavicka.MoveLastDS() && !theHlavicka.Eof())
-            id = theHlavicka.Load(theHlavicka.FindField(L"ID_File")).lVal + 1;
+        t.header.Reset(CString());
+        if (t.header.MoveLastDS() && !t.header.Eof())
+            id = t.header.Load(t.header.FindField(L"ID_File")).lVal + 1;
 
         // Without the last number the new list could take an existing list's number.
-        if (theHlavicka.ReadFailed() || !ImportText(platform::FromCodePage(bytes), id)) {
+        if (t.header.ReadFailed() || !ImportText(t, platform::FromCodePage(bytes), id)) {
             Say(ui, L"Súbor " + name, L"sa nedá uložiť!", CString());
             result.kept.push_back(path);
             continue;

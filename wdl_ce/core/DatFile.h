@@ -58,6 +58,9 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui = {});
 // transferred (Prenos 2). Lists left out of that export stay marked. False (and
 // said) when a list could not be marked: it stays marked and travels again.
 bool MarkTransferred(const DatFileUi& ui = {});
+// Only these lists, when they are marked for transfer, become transferred (the lists
+// whose files a transfer handed over whole).
+bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui = {});
 
 // Imports every "*.dat" (any case) of "\WDL_CE\Import" into a new list, then deletes it.
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});

@@ -105,38 +105,42 @@ void CListSelectDlg::FillList()
     m_list.InsertColumn(-1, L"Názov", LVCFMT_LEFT, 95);
     m_list.InsertColumn(-1, L"Dátum", LVCFMT_LEFT, 45);
 
-    // The rows are read from the table, not into the header's column values, so that a
-    // refill while a list is being made leaves that list's values alone.
-    theHlavicka.Reset(CString());
-    theHlavicka.MoveFirstDS();
+    // The rows are read through a dataset of the refill's own: a refill that an outside
+    // request runs leaves the header dataset of an open screen (its values, position
+    // and filter) alone.
+    CVellDBOwnDataset headers(theHlavicka);
+    headers.Reset(CString());
+    headers.MoveFirstDS();
     g_fillingToFirst = CurrentFileId == -1;
-    while (!theHlavicka.Eof()) {
-        AddListRow();
-        theHlavicka.MoveNextDS();
+    while (!headers.Eof()) {
+        AddListRow(headers);
+        headers.MoveNextDS();
     }
     g_fillingToFirst = false;
     if (CurrentFileId == -1)
         SelectRow(0);
 }
 
-void CListSelectDlg::AddListRow()
+void CListSelectDlg::AddListRow() { AddListRow(theHlavicka); }
+
+void CListSelectDlg::AddListRow(CVellDBDataset& headers)
 {
-    if (!m_list.m_hWnd || theHlavicka.Eof())
+    if (!m_list.m_hWnd || headers.Eof())
         return;
-    const long id = LoadLong(L"ID_File");
-    const int row = m_list.InsertItem(-1, TransferMark(LoadLong(L"Prenos")));
+    const long id = long(headers.Load(L"ID_File").lVal);
+    const int row = m_list.InsertItem(-1, TransferMark(long(headers.Load(L"Prenos").lVal)));
     if (row < 0)
         return;
     m_list.SetItemData(row, DWORD(id));
-    const CString typ = theHlavicka.LoadFormated(L"Typ");
-    const CString name = theHlavicka.LoadFormated(L"Riadok28");
+    const CString typ = headers.LoadFormated(L"Typ");
+    const CString name = headers.LoadFormated(L"Riadok28");
     CString shown;
     if (typ == L" ")
         shown = name;
     else if (typ == L"V" || typ == L"W" || typ == L"C")
         shown = typ + L"-" + name;
     m_list.SetItemText(row, 1, shown);
-    m_list.SetItemText(row, 2, theHlavicka.LoadFormated(L"Datum"));
+    m_list.SetItemText(row, 2, headers.LoadFormated(L"Datum"));
     if (id == CurrentFileId || (CurrentFileId == -1 && !g_fillingToFirst))
         SelectRow(row);
 }

@@ -4,6 +4,7 @@
 // marks lists for transfer ("Prenos"), picks the model list ("Model"), deletes a list
 // with its pieces (Delete) and starts a new list.
 #include "AutoListCtrl.h"
+#include "VellDBDataset.h"
 #include "VellKeybDlg.h"
 
 class CListSelectDlg : public CVellKeybDlg {
@@ -25,6 +26,7 @@ public:
     void FillList();
     // Appends the header dataset's current row (the user data of a row is its ID_File).
     void AddListRow();
+    void AddListRow(CVellDBDataset& headers);
     // The mark of a transfer state: "  ", "oz", "XX", "M " ("" for another value).
     static CString TransferMark(long prenos);
 

@@ -200,21 +200,22 @@ CVellDBEdit* CNewListDlg::Test()
 
 BOOL CNewListDlg::SaveNewList()
 {
+    // "Chýba názov!" comes before the transaction: no box shows while it is open.
+    if (StoreAndTest())
+        return FALSE;
     BOOL ok;
     long newId = 0;
     {
-        // Header and copied pieces are kept together or not at all.
+        // Header and copied pieces are kept together or not at all; without the
+        // transaction nothing is written.
         CVellDBTransaction transaction;
-        RestorePrepared();
-        if (!SaveDS()) {
-            // Test refused it, or the write failed and was reported.
-            transaction.Rollback();
-            StandAfterLastRow();
-            return FALSE;
+        ok = transaction.IsActive();
+        if (ok) {
+            RestorePrepared();
+            ok = theHlavicka.SaveDS();
+            newId = theHlavicka.Field(L"ID_File")->GetLValue();
         }
-        newId = theHlavicka.Field(L"ID_File")->GetLValue();
-        ok = TRUE;
-        if (ModelCopyId != -1) {
+        if (ok && ModelCopyId != -1) {
             SetCursor(LoadCursor(nullptr, IDC_WAIT));
             for (CVellDBDataset* ds : {static_cast<CVellDBDataset*>(&theVyrezy), static_cast<CVellDBDataset*>(&theRovnacka),
                                        static_cast<CVellDBDataset*>(&theTyce), static_cast<CVellDBDataset*>(&theRezivo)})

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AppProfile.h"
+#include "CodeTables.h"
 #include "DatFile.h"
 #include "DeviceFiles.h"
 #include "LogTables.h"
@@ -19,10 +20,18 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "EvalMenuDlg.h"
+#include "EvalViewDlg.h"
+#include "FunctionMenuDlg.h"
+#include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "SpeciesDlg.h"
+#include "RezivoDlg.h"
+#include "RovnackaDlg.h"
+#include "TyceDlg.h"
 #include "VyrezyDlg.h"
 
 IMPLEMENT_DYNAMIC(CWdlApp, CVellADOCEApp)
@@ -41,6 +50,22 @@ namespace {
 
 constexpr int kMainScreen = 0, kListSelectScreen = 3, kVyrezyScreen = 5, kRovnackaScreen = 10,
               kTyceScreen = 11, kRezivoScreen = 12;
+// The screens that work on the current list (CurrentFileId): new list, list menu, list
+// header, the four entry screens and the evaluation.
+constexpr int kListScreens[] = {1, 2, 4, 5, 7, 8, 10, 11, 12};
+
+// The export changes only the transfer marks of the lists it wrote. A screen whose
+// header dataset stands on such a row takes the new mark over, so that its next save
+// does not mark the list for transfer again; what is typed there stays.
+void TakeOverTransferMark()
+{
+    CVellDBDataset& h = theHlavicka;
+    if (!h.m_pRecordset || h.m_pRecordset->IsBOF() || h.m_pRecordset->IsEOF())
+        return;
+    const int id = h.FindField(L"ID_File"), prenos = h.FindField(L"Prenos");
+    if (h.m_pFields[id].GetLValue() == long(h.Load(id).lVal))
+        h.m_pFields[prenos].m_vValue = h.Load(prenos);
+}
 
 // ---- small helpers ----------------------------------------------------------------------
 
@@ -316,12 +341,22 @@ void CWdlApp::ConstructScreens()
     m_screens[2] = m_pListMenuDlg = new CListMenuDlg;
     m_screens[3] = m_pListSelectDlg = new CListSelectDlg;
     m_fillList = [this] { m_pListSelectDlg->FillList(); };
+    m_screens[4] = m_pHeaderDlg = new CHeaderDlg;
     m_screens[5] = m_pVyrezyDlg = new CVyrezyDlg;
     m_screenScan[5] = [this] { m_pVyrezyDlg->Scan(); };
-    // The header (4), function menu (6), evaluation (7, 8), printer (9), stacked wood (10),
-    // poles (11), sawn timber (12), firm lines (13), device settings (14), communication
-    // settings (15) and species (16) screens take their slots as they are built; an empty
-    // slot is skipped by creation and shut-down, and a switch to it does nothing.
+    m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
+    m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
+    m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
+    m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
+    m_screens[11] = m_pTyceDlg = new CTyceDlg;
+    m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
+    m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
+    m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+    m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
+    // The printer (9), firm lines (13), device settings (14) and communication settings
+    // (15) screens take their slots as they are built; an empty slot is skipped by
+    // creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
@@ -435,6 +470,8 @@ BOOL CWdlApp::InitInstance()
     theTyce.Reset(CString());
     theRezivo.Reset(CString());
 
+    // The quick species and qualities start from their initial codes at every start.
+    ResetCodeTables();
     ImportSettingsFile();
 
     ConstructScreens();
@@ -475,8 +512,18 @@ BOOL CWdlApp::InitInstance()
     m_wedge.Bind();
     m_bStarted = true;
 
-    // Requests from other processes run only from here on.
-    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) { return OnOutsideRequest(r); });
+    // Requests from other processes run only from here on, one at a time (a request
+    // that arrives in a box of the running one waits for its end), and never inside an
+    // open transaction: one that arrives then waits for its end. Its sender waits too.
+    m_server.SetGate([this] { return m_nRunningRequests == 0 && !g_Connection.InTransaction(); });
+    g_Connection.SetTransactionsEndedHook([this] { m_server.Resume(); });
+    m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) {
+        ++m_nRunningRequests;
+        std::optional<LRESULT> result = OnOutsideRequest(r);
+        --m_nRunningRequests;
+        m_server.Resume();
+        return result;
+    });
 
     // Measurements of the start: end as soon as the main screen is up.
     if (ExitAfterStart())
@@ -498,6 +545,7 @@ int CWdlApp::ExitInstance()
         return CWinApp::ExitInstance();
     }
     m_server.Close();
+    g_Connection.SetTransactionsEndedHook(nullptr);
     if (m_bStarted)
         m_wedge.Release();
     if (m_bEventsSet) {
@@ -542,13 +590,16 @@ int CWdlApp::ExitInstance()
 
 void CWdlApp::ImportSettingsFile() { settings::ImportSettingsFile(m_IniKeys); }
 
-void CWdlApp::ExportDatFiles()
+DatFile::ExportResult CWdlApp::ExportDatFiles()
 {
     DatFile::ExportResult r = DatFile::ExportDatFiles(CurrentFileId, DatUi());
     CurrentFileId = r.currentFileId;
+    return r;
 }
 
 void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(DatUi()); }
+
+void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists, DatUi()); }
 
 void CWdlApp::ImportDatFiles()
 {
@@ -606,8 +657,21 @@ std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& r
     return ::SendMessage(m_pMainWnd->m_hWnd, request.message, 0, request.lParam);
 }
 
+bool CWdlApp::ListScreenActive() const
+{
+    CVellBaseDlg* active = GetActiveDlg();
+    for (int i : kListScreens)
+        if (active && active == m_screens[i])
+            return true;
+    return false;
+}
+
 void CWdlApp::HandleRequest(LPARAM code)
 {
+    // The export and the import leave CurrentFileId at the last list they handled, for
+    // the list selection to select; a screen that works on a list keeps its list.
+    const long current = CurrentFileId;
+    const bool keepList = ListScreenActive();
     switch (code) {
     case VELLMSG_LOAD_INI:
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -617,11 +681,16 @@ void CWdlApp::HandleRequest(LPARAM code)
     case VELLMSG_EXPORT:
         ExportDatFiles();
         MarkTransferred();
+        TakeOverTransferMark();
+        if (keepList)
+            CurrentFileId = current;
         FillListSelection();
         SetCursor(nullptr);
         break;
     case VELLMSG_IMPORT:
         ImportDatFiles();
+        if (keepList)
+            CurrentFileId = current;
         FillListSelection();
         SetCursor(nullptr);
         break;

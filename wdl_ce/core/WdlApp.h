@@ -10,6 +10,7 @@
 
 #include "BarcodeWedge.h"
 #include "Coll.h"
+#include "DatFile.h"
 #include "LookupClient.h"
 #include "Processes.h"
 #include "VellADOCEApp.h"
@@ -89,20 +90,43 @@ public:
     void ImportSettingsFile();
     // DAT export of the marked lists / marking them transferred / DAT import; each keeps
     // CurrentFileId at the last list handled.
-    void ExportDatFiles();
+    DatFile::ExportResult ExportDatFiles();
     void MarkTransferred();
+    // Only these lists (those whose files a transfer handed over whole).
+    void MarkTransferred(const std::vector<long>& lists);
     void ImportDatFiles();
+    // Sends the marked lists through the modem on "COM1:" (ModemTransfer.cpp); always 1.
+    int ModemTransfer();
+    // The header table's checks of start-up: older layouts extended, old list names
+    // moved (also after a restore).
+    void OpenHeaderTable();
+    void MoveOldListNames();
 
     // ---- lookup client and barcode wedge ----------------------------------------------
     int NetCreate() { return m_lookup.NetCreate(); }
     int NetConnect() { return m_lookup.NetConnect(); }
     BOOL NetSend(const CString& text) { return m_lookup.NetSend(text); }
-    BOOL NetReceive(CString& text, int minimumLength = 40) { return m_lookup.NetReceive(text, minimumLength); }
+    BOOL NetReceive(CString& text) { return m_lookup.NetReceive(text); }
     void NetClose() { m_lookup.NetClose(); }
     int WmsOpen() { return m_wedge.WmsOpen(); }
     void WmsClose() { m_wedge.WmsClose(); }
     CLookupClient& Lookup() { return m_lookup; }
     CBarcodeWedge& Wedge() { return m_wedge; }
+
+    // ---- printing layer (reports/PrintLayer.cpp, PrintLayer.h) -------------------------
+    // End of a printed line with the page rule (a page break with "Strana: " when 8 or
+    // fewer lines are left); end of a page with its footer.
+    void Print_LF() override;
+    void Print_FF() override;
+    void SetDoubleWidth(BOOL on);
+    void SetBoldMode(BOOL on);
+    void SetUnderlineMode(BOOL on);
+    void PrintText(CString text);
+    void PrintBoldText(CString text);
+    // FALSE (after "Chyba!" where the layer reports it) when the printer did not open.
+    BOOL OpenPrinter(BYTE type, BYTE lines, CString docName);
+    // FALSE (after "Chyba!") when the job failed; an RTF job is then not copied.
+    BOOL ClosePrinter(CString docName);
 
     // ---- screens ----------------------------------------------------------------------
     // The main screen.
@@ -115,8 +139,15 @@ public:
     // The shell's application keys: F1..F6 run the command of 40C1..40C6.
     BOOL OnRawKey(UINT vk, BOOL down) override;
 
-    // Runs a request code as "WM_VELL_MESSAGE" does (HiddenWndProc).
+    // Runs a request code as "WM_VELL_MESSAGE" does (HiddenWndProc). The requests work
+    // on datasets of their own: the screens' datasets keep their values, filter and
+    // position.
     void HandleRequest(LPARAM code);
+    // TRUE while a screen that works on the current list is active (also under a box).
+    bool ListScreenActive() const;
+    // Outside requests that have arrived and wait (for an open transaction to end, or
+    // for the running request).
+    size_t WaitingRequests() const { return m_server.WaitingRequests(); }
 
     CMainDlg* m_pMainDlg = nullptr;
     CNewListDlg* m_pNewListDlg = nullptr;
@@ -155,15 +186,20 @@ private:
     void DeviceFamilyEnd();
     void ApplicationKeysStart();
     void ApplicationKeysEnd();
-    void OpenHeaderTable();
-    void MoveOldListNames();
     void ConstructScreens();
     void DestroyScreens();
     std::optional<LRESULT> OnOutsideRequest(const platform::ClassRequest& request);
+    // Line-print mode (PrintLayer.cpp).
+    BOOL OpenLinePrint();
+    BOOL CloseLinePrint();
+    void SendLinePrintBuffer();
+    void SendLinePrintFile(LPCWSTR devicePath);
+    void SendZebraPreamble();
 
     CLookupClient m_lookup;
     CBarcodeWedge m_wedge;
     platform::WindowClassServer m_server;
+    int m_nRunningRequests = 0;
     HANDLE m_hMutex = nullptr;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
@@ -173,6 +209,9 @@ private:
     bool m_bCompanions = false;
     bool m_bStarted = false;
     bool m_bEventsSet = false;
+    // The running line-print job: its printer type to restore, and whether a write failed.
+    BYTE m_nLinePrintSavedType = 0;
+    BOOL m_bLinePrintFailed = FALSE;
 };
 
 extern CWdlApp theApp;

@@ -1,15 +1,12 @@
 #include "LogTables.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "Format.h"
-
-#ifndef WDL_DATA_DIR
-#define WDL_DATA_DIR "data"
-#endif
 
 namespace {
 
@@ -259,7 +256,11 @@ CString TableError::Text() const {
 std::string DataDir() {
     const char* env = std::getenv("WDL_DATA_DIR");
     if (env && *env) return env;
-    return WDL_DATA_DIR;
+    // share/wdl_ce beside the program's bin/ folder, in the build tree as when installed.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "share/wdl_ce";
+    return (exe.parent_path().parent_path() / "share" / "wdl_ce").string();
 }
 
 bool LoadLogTables(const std::string& dir, LogTables& out, TableError& err) {

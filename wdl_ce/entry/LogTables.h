@@ -45,7 +45,8 @@ struct TableError {
     CString Text() const;  // "<file>, riadok <line>: <reason>"
 };
 
-// Data folder: $WDL_DATA_DIR when set and not empty, else the folder built in.
+// Data folder: $WDL_DATA_DIR when set and not empty, else share/wdl_ce beside the folder
+// of the running program (<build or prefix>/bin/../share/wdl_ce).
 std::string DataDir();
 
 // Reads all five files from dir into out. Returns false and fills err on the first

@@ -1,7 +1,7 @@
 #include "LookupClient.h"
 
-#include "AppProfile.h"
 #include "CodePage.h"
+#include "Settings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -51,25 +51,6 @@ int LookupMinimumLength(LookupKind kind)
     return kind == LookupKind::Logs ? 40 : 39;
 }
 
-long ParseFixedPoint(const CString& text, int decimals)
-{
-    std::wstring t;
-    for (wchar_t c : text.str())
-        if (c != L' ')
-            t += c;
-    size_t point = t.find(L'.');
-    if (point == std::wstring::npos && decimals > 0) {
-        point = t.size();
-        t += L'.';
-    }
-    if (point != std::wstring::npos) {
-        while (int(t.size() - point - 1) < decimals)
-            t += L'0';
-        t.erase(point, 1);
-    }
-    return t.empty() ? 0 : platform::ParseLong(std::wstring_view(t));
-}
-
 std::vector<LookupField> ParseLookupReply(const CString& reply, LookupKind kind)
 {
     std::vector<LookupField> fields;
@@ -83,7 +64,6 @@ std::vector<LookupField> ParseLookupReply(const CString& reply, LookupKind kind)
         f.column = c.column;
         f.text = reply.Mid(pos, c.width);
         f.number = c.number;
-        f.decimals = c.decimals;
         fields.push_back(std::move(f));
     }
     return fields;
@@ -95,11 +75,6 @@ const LookupField* LookupResult::Field(const wchar_t* column) const
         if (CString(f.column) == column)
             return &f;
     return nullptr;
-}
-
-CString LookupServerAddress()
-{
-    return platform::Profile::GetProfileString(L"Internet", L"IP", kDefaultLookupServer);
 }
 
 CLookupClient::CLookupClient(LookupUi ui) : m_ui(std::move(ui)) {}
@@ -139,7 +114,7 @@ int CLookupClient::NetConnect()
         return 0;
     }
     WaitCursor(true);
-    CString address = LookupServerAddress();
+    CString address = settings::GetLookupServer();
     BOOL ok = m_pLookupSocket->Connect(address, m_port);
     WaitCursor(false);
     if (!ok) {
@@ -159,47 +134,35 @@ BOOL CLookupClient::NetSend(const CString& text)
     return m_pLookupSocket->Send(bytes.data(), int(bytes.size())) == SOCKET_ERROR ? FALSE : TRUE;
 }
 
-BOOL CLookupClient::NetReceive(CString& text, int minimumLength)
+BOOL CLookupClient::NetReceive(CString& text)
 {
     using Clock = std::chrono::steady_clock;
     text.Empty();
     m_lastReply.clear();
     if (!m_pLookupSocket)
         return FALSE;
-    const size_t minimum = size_t(std::clamp(minimumLength, 0, kLookupBufferSize));
     const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMs);
     std::string bytes;
     char buf[kLookupBufferSize];
-    bool complete = false;
+    bool closed = false;
     WaitCursor(true);
     while (bytes.size() < size_t(kLookupBufferSize)) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         DWORD wait = DWORD(std::max<long long>(left, 0));
-        if (bytes.size() >= minimum && minimum > 0)
+        if (!bytes.empty())
             wait = std::min(wait, m_settleMs);
         m_pLookupSocket->SetReceiveTimeout(wait);
         int n = m_pLookupSocket->Receive(buf, kLookupBufferSize - int(bytes.size()));
-        if (n == SOCKET_ERROR) {
-            // A pause or a reset after the minimum ends the reply; before it, the
-            // exchange failed.
-            complete = minimum > 0 && bytes.size() >= minimum;
-            break;
-        }
-        if (n == 0) {
-            complete = true;
-            break;
-        }
+        closed = n == 0;
+        if (n == SOCKET_ERROR || n == 0)
+            break; // a pause, the end or a reset: the reply is what came before
         bytes.append(buf, size_t(n));
-        if (HasLineEnd(buf, n)) {
-            complete = true;
+        if (HasLineEnd(buf, n))
             break;
-        }
     }
-    if (bytes.size() >= size_t(kLookupBufferSize))
-        complete = true;
     WaitCursor(false);
-    if (!complete)
-        return FALSE;
+    if (bytes.empty() && !closed)
+        return FALSE; // nothing before the deadline, or a failure: no reply at all
     m_lastReply = bytes;
     text = platform::FromCodePage(bytes);
     return TRUE;
@@ -223,7 +186,7 @@ LookupResult CLookupClient::Lookup(long number, LookupKind kind)
     }
     const int minimum = LookupMinimumLength(kind);
     CString reply;
-    if (!NetSend(CString::Formatted(L"%ld", number)) || !NetReceive(reply, minimum)) {
+    if (!NetSend(CString::Formatted(L"%ld", number)) || !NetReceive(reply)) {
         NetClose();
         Message(kCannotConnect);
         return result;

@@ -17,12 +17,9 @@
 #include <vector>
 
 constexpr UINT kLookupPort = 4210;
-// Server address used while the profile has no "Internet"/"IP" (the user sets it
-// on the communication screen).
-inline constexpr wchar_t kDefaultLookupServer[] = L"192.168.1.1";
 // Deadline for connecting and for the whole reply.
 constexpr DWORD kLookupTimeoutMs = 5000;
-// Once a reply has its minimum length, further bytes are awaited this long.
+// Once bytes of a reply are in, a pause this long ends it.
 constexpr DWORD kLookupSettleMs = 200;
 constexpr int kLookupBufferSize = 1024;
 
@@ -39,17 +36,12 @@ enum class LookupStatus { Found, NotFound, ConnectionError };
 // (logs 40, the other kinds 39).
 int LookupMinimumLength(LookupKind kind);
 
-// Fixed-point text to the column's scaled integer: blanks removed, "." as the
-// decimal point, missing decimals filled with zeros (extra digits are kept):
-// "12.5" with 2 decimals gives 1250, "12" gives 1200, "" gives 0.
-long ParseFixedPoint(const CString& text, int decimals);
-
+// One field of a reply. A number is fixed-point text in its column's unit, stored
+// through DatFile::SetFieldFromText, the one parser of such text.
 struct LookupField {
     const wchar_t* column = L"";
-    CString text;     // as it stands in the reply, blanks kept
+    CString text; // as it stands in the reply, blanks kept
     bool number = false;
-    int decimals = 0; // of the column, for numbers
-    long Value() const { return ParseFixedPoint(text, decimals); }
 };
 
 // The reply's fields for one kind by their fixed positions: all log columns,
@@ -72,9 +64,6 @@ struct LookupUi {
     std::function<void(bool wait)> waitCursor;       // wait cursor on / normal cursor
 };
 
-// "Internet"/"IP" of the profile, kDefaultLookupServer when missing.
-CString LookupServerAddress();
-
 class CLookupClient {
 public:
     explicit CLookupClient(LookupUi ui = {});
@@ -86,14 +75,16 @@ public:
 
     // A new socket; 1, or "Cannot create socket" and 0.
     int NetCreate();
-    // Connects to the profile's server; 1, or "Cannot connect to socket" and 0.
+    // Connects to the profile's lookup server (settings::GetLookupServer); 1, or
+    // "Cannot connect to socket" and 0.
     int NetConnect();
     // Sends the text in the 8-bit code page, without terminator.
     BOOL NetSend(const CString& text);
     // Reads one reply: until a line end, the peer closing, 1024 bytes, or, once
-    // minimumLength bytes are in, a short pause. FALSE (text empty) on an error or
-    // when the deadline passes before the minimum arrived.
-    BOOL NetReceive(CString& text, int minimumLength = 40);
+    // bytes are in, a short pause (so a short "0" on a connection that the server
+    // keeps open ends at once). FALSE (text empty) when nothing arrived before the
+    // deadline or the connection failed before any byte; a close is an empty reply.
+    BOOL NetReceive(CString& text);
     // Closes and releases the socket.
     void NetClose();
 

@@ -1,7 +1,9 @@
 // Common behaviour of the piece-entry screens.
 #include "PieceEntryDlg.h"
 
+#include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "CodeTables.h"
 #include "DatFile.h"
@@ -121,7 +123,7 @@ void CPieceEntryDlg::InitDialog()
     m_bSearch = FALSE;
     m_bPieceTaken = FALSE;
     m_stock = StockTake();
-    m_bEnterPosted = m_bDropPostedEnter = m_bIssueRefused = FALSE;
+    m_bEnterPosted = m_bDropPostedEnter = m_bIssueRefused = m_bIssueConfirmed = FALSE;
     if (m_pCisloEdit)
         m_pCisloEdit->m_bAlwaysNotify = FALSE;
     if (m_pIssueKeyboard)
@@ -143,8 +145,16 @@ void CPieceEntryDlg::InitDialog()
     theApp.WmsOpen();
 }
 
+BOOL CPieceEntryDlg::IsMeasureEdit(CWnd* pWnd) const
+{
+    return pWnd && std::find(m_measureEdits.begin(), m_measureEdits.end(), pWnd) != m_measureEdits.end();
+}
+
 void CPieceEntryDlg::ShowMeasureFields(BOOL bShow)
 {
+    // A measure edit that has the focus hands it to the number before it is hidden.
+    if (!bShow && m_pCisloEdit && IsMeasureEdit(GetFocus()))
+        m_pCisloEdit->SetFocus();
     m_bMeasureShown = bShow;
     for (CVellDBEdit* e : m_measureEdits)
         if (e->m_hWnd)
@@ -156,6 +166,10 @@ void CPieceEntryDlg::ShowMeasureFields(BOOL bShow)
 void CPieceEntryDlg::FieldEntered(CString strField)
 {
     (void)strField;
+    if (!m_bMeasureShown && m_pCisloEdit && IsMeasureEdit(GetFocus())) {
+        m_pCisloEdit->SetFocus(); // a hidden field takes no input
+        return;
+    }
     if (!m_bMeasureShown)
         for (CVellDBEdit* e : m_measureEdits)
             if (e->m_hWnd)
@@ -243,7 +257,7 @@ void CPieceEntryDlg::OnEnter()
         return;
 
     const BOOL atEnd = Eof();
-    m_bIssueRefused = FALSE;
+    m_bIssueRefused = m_bIssueConfirmed = FALSE;
     SetFocus();
     if (m_bEnterPosted)
         m_bDropPostedEnter = TRUE; // the number just entered filled the piece: saved here
@@ -254,6 +268,11 @@ void CPieceEntryDlg::OnEnter()
             m_pCisloEdit->SetFocus();
             m_pCisloEdit->SetSel(0, -1);
         }
+        return;
+    }
+    if (m_bIssueConfirmed) {
+        m_bIssueConfirmed = FALSE;
+        SetDatBuf();
         return;
     }
     const BOOL saved = atEnd && m_stock.pending ? SaveWithStockTake() : SaveDS();
@@ -276,18 +295,18 @@ void CPieceEntryDlg::OnEnter()
 
 BOOL CPieceEntryDlg::SaveWithStockTake()
 {
-    CVellDBTransaction transaction;
-    if (!transaction.IsActive()) {
-        SaveFailed();
-        return FALSE;
+    // Test and its warning come before the transaction: no box shows while it is open.
+    if (StoreAndTest())
+        return FALSE; // refused: nothing changed
+    BOOL ok;
+    {
+        CVellDBTransaction transaction;
+        ok = transaction.IsActive() && m_pDataset->SaveDS() && ApplyStockTake() && transaction.Commit();
     }
-    if (!SaveDS())
-        return FALSE; // refused by Test or not written: nothing changed
-    if (ApplyStockTake() && transaction.Commit())
+    if (ok)
         return TRUE;
-    transaction.Rollback();
-    // The inserted copy is gone again: stand at the new record with the values kept,
-    // ready for another number.
+    // Nothing of it is kept (an inserted copy is gone again): stand at the new record
+    // with the values kept, ready for another number, and say so.
     ResetToList();
     SaveFailed();
     if (m_pCisloEdit) {
@@ -365,6 +384,11 @@ BOOL CPieceEntryDlg::LookupIssue(long nCislo)
             ShowMeasureFields(TRUE);
             FillEdit();
             PostEnter();
+        } else {
+            // The reply only confirms the number; the measures, hidden on the new record
+            // of an issue list, are shown so that they are not typed blind.
+            ShowMeasureFields(TRUE);
+            m_bIssueConfirmed = TRUE;
         }
         return TRUE;
     case LookupStatus::NotFound:
@@ -486,6 +510,8 @@ void CPieceEntryDlg::DeleteRow()
             SaveFailed();
         Field(L"ID_File")->SetLValue(CurrentFileId);
         InitDialog();
+    } else if (!m_bStockCopyNewKey && m_nListType == ltVydaj && m_pDataset->Load(L"Vyber").lVal == 1) {
+        DeleteIssuedCopy();
     } else {
         m_pDataset->Delete();
         NextDS();
@@ -500,6 +526,40 @@ void CPieceEntryDlg::DeleteRow()
     } else {
         keybd_event(VK_TAB, 0, KEYEVENTF_SILENT, 0);
     }
+}
+
+void CPieceEntryDlg::DeleteIssuedCopy()
+{
+    const long id = m_pDataset->Load(L"ID").lVal;
+    const long cislo = m_pDataset->Load(L"Cislo").lVal;
+    const CString table = m_pDataset->m_strTable;
+    // The source: the same piece marked in another list, the stock list first.
+    const CString source = CString::Formatted(L"rowid = (SELECT rowid FROM %s WHERE Cislo = %ld AND ID = %ld AND "
+                                              L"Vyber = 1 AND ID_File <> %ld ORDER BY ID_File <> 0, ID_File LIMIT 1)",
+                                              table.c_str(), cislo, id, CurrentFileId);
+    BOOL deleted = FALSE;
+    {
+        CVellDBTransaction transaction;
+        deleted = transaction.IsActive() && Run(L"UPDATE " + table + L" SET Vyber = 0 WHERE " + source) &&
+                  m_pDataset->m_pRecordset->Delete() && transaction.Commit();
+    }
+    if (deleted) {
+        NextDS();
+        if (Eof())
+            PrepareNewRecord();
+        else
+            Read();
+        return;
+    }
+    // Nothing changed: back on the copy.
+    SaveFailed();
+    Reset(ListFilter());
+    while (!Eof() && m_pDataset->Load(L"ID").lVal != id)
+        NextDS();
+    if (Eof())
+        PrepareNewRecord();
+    else
+        Read();
 }
 
 // ---- keys ---------------------------------------------------------------------------
@@ -600,4 +660,21 @@ HBRUSH CPieceEntryDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
             return TitleCtlColor(pDC);
     }
     return CVellDBDialog::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+void CPieceEntryDlg::SetEntryFonts(std::initializer_list<UINT> labels, std::initializer_list<UINT> edits)
+{
+    LOGFONT lf;
+    GetDefaultFont(&lf);
+    lf.lfWeight = FW_BOLD;
+    lf.lfHeight = 110;
+    for (UINT id : labels)
+        SetFont(id, lf);
+    lf.lfHeight = 125;
+    for (UINT id : edits)
+        SetFont(id, lf);
+    lf.lfHeight = 110;
+    wcscpy(lf.lfFaceName, L"Lucida Console");
+    for (UINT id : {UINT(IDC_HISTORY1), UINT(IDC_HISTORY2), UINT(IDC_HISTORY3)})
+        SetFont(id, lf);
 }

@@ -9,6 +9,7 @@
 // row is deleted or marked in the same transaction as that save, so a refused or
 // failed save leaves the stock list as it was.
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "LookupClient.h"
@@ -101,6 +102,10 @@ protected:
     // Positions the dataset at the new record after the current list's last piece.
     void ResetToList();
     CString ListFilter() const;
+    BOOL IsMeasureEdit(CWnd* pWnd) const;
+    // Fonts of an entry screen, all bold: labels and the title 11 pt, edits 12.5 pt,
+    // the history lines "Lucida Console" 11 pt.
+    void SetEntryFonts(std::initializer_list<UINT> labels, std::initializer_list<UINT> edits);
 
     CVellDBEdit* m_pCisloEdit = nullptr;
     CVellDBEdit* m_pMeasureStartEdit = nullptr;
@@ -127,6 +132,9 @@ protected:
     BOOL m_bDropPostedEnter = FALSE;
     // A lookup found nothing or failed: the Enter that ran it saves nothing.
     BOOL m_bIssueRefused = FALSE;
+    // A lookup only confirmed the number (stacked wood, sawn timber): the measures are
+    // typed next, so the Enter that ran it goes to the start edit instead of saving.
+    BOOL m_bIssueConfirmed = FALSE;
     void PostEnter();
 
 private:
@@ -138,4 +146,7 @@ private:
     } m_stock;
     BOOL SaveWithStockTake();
     BOOL ApplyStockTake();
+    // Deletes a copy issued on an ltVydaj list that kept its source's key (poles, sawn
+    // timber) and gives the source row back (Vyber 0) in the same transaction.
+    void DeleteIssuedCopy();
 };

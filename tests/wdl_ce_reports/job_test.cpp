@@ -1,0 +1,248 @@
+// What the print jobs do besides their bytes: pauses of the roll printer, the transport
+// volume computed once and stored on the list's own header row, the footer kept on its
+// page, errors shown, imported values that cannot be divided.
+#include "ReportTest.h"
+
+#include "Keyboards.h"
+#include "PlatformSleep.h"
+#include "PrintLayer.h"
+#include "VellPrinterPort.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+class Jobs : public ReportApp {
+protected:
+    void TearDown() override
+    {
+        platform::SetSleepHook(nullptr);
+        ReportApp::TearDown();
+    }
+    void AddLogs(long idFile, int count)
+    {
+        std::string sql = "BEGIN;";
+        for (int i = 0; i < count; ++i) {
+            Piece p;
+            p.idFile = idFile;
+            p.cislo = 1000 + i;
+            sql += PieceSql("WDL_Vyrezy", p);
+        }
+        Exec(sql + "COMMIT;");
+    }
+    std::string Header(long id, const char* columns)
+    {
+        auto rows = Query(std::string("SELECT ") + columns + " FROM WDL_Hlavicka WHERE ID_File = " + std::to_string(id));
+        std::string s;
+        for (const auto& r : rows) {
+            for (const auto& v : r)
+                s += v + " ";
+            s += ";";
+        }
+        return s;
+    }
+};
+
+bool Contains(const std::string& bytes, const std::string& text) { return bytes.find(text) != std::string::npos; }
+
+TEST_F(Jobs, TheNarrowListingPausesAfterEveryRowAndLongerAfterEveryThirtieth)
+{
+    Start();
+    AddList(1, " ", "DLHY");
+    Exec("UPDATE WDL_Hlavicka SET Riadok1 = 'Dodávateľ' WHERE ID_File = 1");
+    AddLogs(1, 60);
+    std::string poles = "BEGIN;";
+    for (int i = 0; i < 30; ++i) {
+        Piece p;
+        p.cislo = 2000 + i;
+        poles += PieceSql("WDL_Tyce", p);
+    }
+    Exec(poles + "COMMIT;");
+    UsePrintFile(PRINTER_NOCODES);
+    OpenEvaluation(1);
+    TapKey(L"Star\n SP-200");
+    std::vector<DWORD> pauses;
+    platform::SetSleepHook([&](DWORD ms) {
+        if (ms >= 300)
+            pauses.push_back(ms);
+    });
+    TapKey(L"Kompletná tlač");
+    platform::SetSleepHook(nullptr);
+
+    // The header: Riadok1, the list name (Riadok28), then the section's pause.
+    std::vector<DWORD> expected = {300, 300, 1000};
+    for (int row = 1; row <= 90; ++row) {
+        expected.push_back(300);
+        if (row % 30 == 0)
+            expected.push_back(1000);
+    }
+    EXPECT_EQ(pauses, expected);
+    const std::string bytes = PrintFile();
+    EXPECT_TRUE(Contains(bytes, "Dlhe drevo:    60 ks           18.00 m3")) << bytes;
+    EXPECT_TRUE(Contains(bytes, "Tyce:          30 ks            9.00 m3"));
+}
+
+TEST_F(Jobs, TheTransportVolumeIsComputedOnceAndStoredWithItsTotal)
+{
+    Start();
+    AddList(1, " ", "DOPRAVA");
+    Exec("UPDATE WDL_Hlavicka SET Vzdialenost = 30, Odvoz = 150, Pristavne = 15000 WHERE ID_File = 1");
+    Piece p;
+    p.kubatura = 2000;
+    AddLog(p);
+    p.vyber = 1; // counted whatever its dispatch flag
+    p.kubatura = 500;
+    AddLog(p);
+    Piece stack;
+    stack.kubatura = 250;
+    AddStack(stack);
+    Piece sawn;
+    sawn.kubatura = 9999; // never counted
+    AddSawn(sawn);
+    const size_t lists = Query("SELECT * FROM WDL_Hlavicka").size();
+
+    OpenEvaluation(1);
+    TapKey(L"Dopravné");
+    // 27.50 m3 x 30 km x 1.50 Sk + 150.00 Sk = 1387.50 Sk, stored with the volume.
+    EXPECT_EQ(Header(1, "M3, Dopravne"), "2750 138750 ;");
+    EXPECT_EQ(Query("SELECT * FROM WDL_Hlavicka").size(), lists);
+
+    // A piece added now is not in the block of this visit's print.
+    p.vyber = 0;
+    p.kubatura = 1000;
+    AddLog(p);
+    if (theApp.GetActiveDlg() != static_cast<CVellBaseDlg*>(&Menu()))
+        Back();
+    UsePrintFile(PRINTER_NOCODES);
+    TapKey(L"Tlač");
+    const std::string bytes = PrintFile();
+    EXPECT_TRUE(Contains(bytes, "    m3:                  27.50")) << bytes;
+    EXPECT_TRUE(Contains(bytes, "    Odvoz (Sk/m3/km):     1.50    1237.50"));
+    EXPECT_TRUE(Contains(bytes, "    Dopravne (Sk):                1387.50"));
+    EXPECT_EQ(Header(1, "M3, Dopravne"), "2750 138750 ;");
+
+    // A new visit from the list menu computes afresh.
+    Back();
+    TapKey(L"Vyhodnotenie");
+    TapKey(L"Dopravné");
+    EXPECT_EQ(Header(1, "M3, Dopravne"), "3750 183750 ;");
+}
+
+TEST_F(Jobs, TheTransportVolumeIsStoredOnItsListAfterAnOutsideExport)
+{
+    Start();
+    AddList(1, " ", "PRVY");
+    AddList(2, " ", "DRUHY");
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 1");
+    Piece p;
+    p.idFile = 2;
+    p.kubatura = 300;
+    AddLog(p);
+    OpenEvaluation(2);
+    // An export from outside refills the list selection: the header dataset is left
+    // behind its last row.
+    theApp.HandleRequest(VELLMSG_EXPORT);
+    TapKey(L"Dopravné");
+    EXPECT_EQ(Query("SELECT * FROM WDL_Hlavicka").size(), 2u);
+    EXPECT_EQ(Header(2, "M3"), "300 ;");
+    EXPECT_EQ(Header(1, "M3"), "0 ;");
+}
+
+TEST_F(Jobs, ATransportVolumeForAListThatIsGoneWritesNothing)
+{
+    Start();
+    AddList(1, " ", "ZMAZANY");
+    OpenEvaluation(1);
+    Exec("DELETE FROM WDL_Hlavicka");
+    TapKey(L"Dopravné");
+    EXPECT_TRUE(Query("SELECT * FROM WDL_Hlavicka").empty());
+}
+
+TEST_F(Jobs, TheFooterNeverRunsPastThePageEnd)
+{
+    Start();
+    UsePrintFile(PRINTER_EPSON_LX300);
+    const size_t pageLines = PageLinesOf(PRINTER_EPSON_LX300);
+    AddList(1, " ", "STRANY");
+    keysEvalMenu[CEvalMenuDlg::KEY_TRIEDENIE].m_nFlags &= ~KEYF_INVERT;
+    // Lists from short to long: the footer starts at every line of the page's end.
+    for (int logs = 30; logs <= 50; ++logs) {
+        Exec("DELETE FROM WDL_Vyrezy");
+        AddLogs(1, logs);
+        OpenEvaluation(1);
+        TapKey(L"Tlač");
+        const std::string bytes = PrintFile();
+        size_t start = 0;
+        int pages = 0;
+        for (size_t end = bytes.find('\f'); end != std::string::npos; end = bytes.find('\f', start)) {
+            ++pages;
+            const size_t lines = size_t(std::count(bytes.begin() + long(start), bytes.begin() + long(end), '\n'));
+            EXPECT_LE(lines, pageLines) << logs << " logs, page " << pages;
+            start = end + 1;
+        }
+        EXPECT_TRUE(Contains(bytes, "Strana: " + std::to_string(pages))) << logs << " logs";
+        Back();
+    }
+}
+
+TEST_F(Jobs, ImportedCountsAndBarkValuesPrintNumbers)
+{
+    Start();
+    AddList(1, " ", "IMPORT");
+    Piece p;
+    p.pocet = 0;
+    p.zrazka = -500;
+    p.kubatura = 41;
+    AddLog(p);
+    UsePrintFile(PRINTER_NOCODES);
+    OpenEvaluation(1);
+    TapKey(L"Tlač");
+    const std::string bytes = PrintFile();
+    EXPECT_TRUE(Contains(bytes, "Dlhe drevo:       0 ks, Priem.kubatura: 0.00 m3          0.41 m3")) << bytes;
+    EXPECT_TRUE(Contains(bytes, "  30   0.0   2a")) << bytes;
+    for (const char* bad : {"nan", "inf", "NAN", "INF"})
+        EXPECT_FALSE(Contains(bytes, bad)) << bad;
+}
+
+TEST_F(Jobs, APrintWithoutHeaderLeavesTheNextPrintWithIt)
+{
+    Start();
+    AddList(1, " ", "HLAVICKA");
+    UsePrintFile(PRINTER_NOCODES);
+    OpenEvaluation(1);
+    TapKey(L"Tlač bez hlavičky");
+    EXPECT_FALSE(Contains(PrintFile(), "Datum           :"));
+    TapKey(L"Tlač");
+    EXPECT_TRUE(Contains(PrintFile(), "Datum           :05.03.2024"));
+
+    // Also when the printer did not open.
+    theApp.m_nPort = 3; // "COM8:", which nothing names
+    TapKey(L"Tlač bez hlavičky");
+    EXPECT_EQ(boxTexts, (std::vector<CString>{L"Chyba!", L"Chyba!"}));
+    UsePrintFile(PRINTER_NOCODES);
+    TapKey(L"Tlač");
+    EXPECT_TRUE(Contains(PrintFile(), "Datum           :05.03.2024"));
+    EXPECT_FALSE(platform::IsWaitCursor());
+}
+
+TEST_F(Jobs, AJobWhoseCloseFailsShowsAnError)
+{
+    Start();
+    AddList(1, " ", "ZLYHA");
+    UsePrintFile(PRINTER_NOCODES);
+    // The print file cannot take the place of a folder of the same name.
+    std::filesystem::create_directories(dev.path((vellprint::DocumentFileName(L"ZLYHA     ") + L".rtf").ToUtf8()));
+    OpenEvaluation(1);
+    TapKey(L"Tlač");
+    ASSERT_FALSE(boxTexts.empty());
+    EXPECT_EQ(boxTexts.back(), CString(L"Chyba!"));
+    const size_t wide = boxTexts.size();
+    TapKey(L"Star\n SP-200");
+    TapKey(L"Triedenie");
+    EXPECT_GT(boxTexts.size(), wide);
+    EXPECT_EQ(boxTexts.back(), CString(L"Chyba!"));
+    EXPECT_FALSE(platform::IsWaitCursor());
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "X11Session.h"
+
+#include "TestDevice.h"
+
+#include <QColor>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kDeadline = std::chrono::seconds(90); // the machine may be loaded
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        bool replaced = false;
+        for (const auto& over : env)
+            replaced |= s.compare(0, over.find('=') + 1, over, 0, over.find('=') + 1) == 0;
+        if (!replaced)
+            envStrings.push_back(s);
+    }
+    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& s : envStrings)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Ends a child: SIGTERM, then SIGKILL when it has not gone after a while.
+void End(pid_t& pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid = -1;
+}
+
+std::string Trim(std::string s)
+{
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+} // namespace
+
+bool Black(const QImage& img, int x, int y) { return img.valid(x, y) && qGray(img.pixel(x, y)) < 64; }
+bool White(const QImage& img, int x, int y) { return img.valid(x, y) && qGray(img.pixel(x, y)) > 192; }
+
+std::string X11Session::Start(const std::string& deviceRoot)
+{
+    if (system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+        return "Xvfb, xdotool or import (imagemagick) is not installed (scripts/install-deps installs them)";
+    const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
+
+    // Xvfb picks a free display itself and writes its number to the pipe.
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "480x400x24", "-nolisten", "tcp"},
+                   {}, log);
+    close(fds[1]);
+    std::string number;
+    const auto until = Clock::now() + kDeadline;
+    while (m_xvfb > 0 && Clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 200) > 0) {
+            char buf[32];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0)
+                break;
+            number.append(buf, size_t(n));
+            if (number.find('\n') != std::string::npos)
+                break;
+        }
+    }
+    close(fds[0]);
+    number = Trim(number);
+    if (number.empty())
+        return "Xvfb did not start (see " + log + ")";
+    m_display = ":" + number;
+
+    m_app = Spawn({std::string(WDL_BIN_DIR) + "/WDL_CE"},
+                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + deviceRoot, "WDL_SOUND=0"},
+                  log);
+    if (m_app <= 0)
+        return "WDL_CE did not start";
+    while (Clock::now() < until) {
+        m_window = Trim(Run("xdotool search --onlyvisible --name '^WDL_CE$' | head -1"));
+        if (!m_window.empty())
+            return "";
+        int status = 0;
+        if (waitpid(m_app, &status, WNOHANG) == m_app) {
+            m_app = -1;
+            return "WDL_CE ended at start-up (see " + log + ")";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "no window of WDL_CE appeared";
+}
+
+void X11Session::Stop()
+{
+    End(m_app);
+    End(m_xvfb);
+}
+
+std::string X11Session::Run(const std::string& command, int* status) const
+{
+    std::string out;
+    FILE* f = popen(("DISPLAY=" + m_display + " " + command + " 2>/dev/null").c_str(), "r");
+    if (!f) {
+        if (status)
+            *status = -1;
+        return out;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    int rc = pclose(f);
+    if (status)
+        *status = rc;
+    return out;
+}
+
+void X11Session::Tap(int x, int y) const { TapAll({{x, y}}, 0); }
+
+void X11Session::TapAll(const std::vector<std::pair<int, int>>& points, int gapMs) const
+{
+    // The window lies at the display's origin (no window manager); taps are screen points.
+    std::ostringstream cmd;
+    cmd << "xdotool";
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            cmd << " sleep " << gapMs / 1000.0;
+        cmd << " mousemove " << points[i].first << " " << points[i].second << " click 1";
+    }
+    Run(cmd.str());
+}
+
+void X11Session::Type(const std::string& text) const
+{
+    Run("xdotool windowfocus --sync " + m_window + " type --delay 100 '" + text + "'");
+}
+
+QImage X11Session::Shot() const
+{
+    char path[] = "/tmp/wdl-x11-shot-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+        return {};
+    close(fd);
+    Run("import -window " + m_window + " png:" + path);
+    QImage img(QString::fromUtf8(path), "PNG");
+    unlink(path);
+    return img;
+}
+
+bool X11Session::WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const
+{
+    const auto until = Clock::now() + kDeadline;
+    QImage img;
+    bool ok = false;
+    while (!ok && Clock::now() < until) {
+        img = Shot();
+        ok = img.width() == 240 && img.height() == 320 && shows(img);
+        if (!ok)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    img.save(QString::fromStdString(ArtifactDir() + "/x11_" + name + ".png"));
+    return ok;
+}
+
+int X11Session::TopLevelWindows() const
+{
+    // The search's depth 0 is the root window itself, which is not the program's.
+    const std::string info = Run("xwininfo -root");
+    const auto at = info.find("Window id: ");
+    const unsigned long root = at == std::string::npos ? 0 : std::stoul(info.substr(at + 11), nullptr, 16);
+    std::istringstream ids(Run("xdotool search --onlyvisible --maxdepth 1 --pid " + std::to_string(m_app) + " ''"));
+    int n = 0;
+    for (std::string line; std::getline(ids, line);)
+        n += !Trim(line).empty() && std::stoul(line) != root;
+    return n;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The real WDL_CE program on its own Xvfb display, driven only by real X input (xdotool
+// taps at screen coordinates and key presses) and watched through screenshots of its one
+// window and through its database file.
+#include <QImage>
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+class X11Session {
+public:
+    // Starts Xvfb on a free display and WDL_CE on the device folder. Empty when it worked,
+    // else why not.
+    std::string Start(const std::string& deviceRoot);
+    void Stop();
+    ~X11Session() { Stop(); }
+
+    // Runs a command with DISPLAY set to the session's display; its output.
+    std::string Run(const std::string& command, int* status = nullptr) const;
+    // Taps at a point of the device screen; several points are tapped gapMs apart.
+    void Tap(int x, int y) const;
+    void TapAll(const std::vector<std::pair<int, int>>& points, int gapMs) const;
+    // Types text with real key presses.
+    void Type(const std::string& text) const;
+    // A screenshot of the program's window.
+    QImage Shot() const;
+    // Waits (up to a generous deadline) until the screenshot satisfies the condition;
+    // saves the last screenshot as the artefact x11_<name>.png either way.
+    bool WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const;
+    // The program's visible top-level X windows.
+    int TopLevelWindows() const;
+    pid_t ProgramPid() const { return m_app; }
+
+private:
+    pid_t m_xvfb = -1;
+    pid_t m_app = -1;
+    std::string m_display;
+    std::string m_window; // X window id of the device screen
+};
+
+// A pixel of the screenshot reads black or white (anti-aliased text in between is neither).
+bool Black(const QImage& img, int x, int y);
+bool White(const QImage& img, int x, int y);

@@ -1,0 +1,104 @@
+// The function menu's backup page: back up the database to the storage card, restore
+// it from there, copy the DAT files to the card. The card is "\Storage Card\", and
+// "\Speicherkarte\" when a copy there fails.
+#include "DeviceFiles.h"
+#include "ExchangeFiles.h"
+#include "FunctionMenuDlg.h"
+#include "Schema.h"
+#include "SqlRecordset.h"
+#include "VellADOCEApp.h"
+#include "WdlApp.h"
+
+namespace {
+
+const wchar_t* const kCardFolders[] = {L"\\Storage Card\\", L"\\Speicherkarte\\"};
+const wchar_t kDatabaseName[] = L"WDL_CE.cdb";
+
+CVellDBDataset* const kDatasets[] = {&theHlavicka, &theVyrezy, &theRovnacka, &theTyce, &theRezivo, &theNastavenia};
+
+// Takes the datasets off the database; true when that closed the database file, so
+// that it may be copied.
+bool Disconnect()
+{
+    for (CVellDBDataset* ds : kDatasets)
+        ds->Disconnect();
+    return !platform::db::SqlRecordset::DatabaseIsOpen(g_DBPath);
+}
+
+void Connect()
+{
+    for (CVellDBDataset* ds : kDatasets)
+        ds->Connect();
+}
+
+// Copies a file to the first card folder that takes it.
+bool CopyToCard(const CString& source, const CString& name)
+{
+    for (const wchar_t* card : kCardFolders)
+        if (CopyFileW(source, CString(card) + name, FALSE))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void CFunctionMenuDlg::OnBackup()
+{
+    if (theApp.AskYesNo(L"Zálohovať dáta na", L"pamäťovú kartu?") != IDYES)
+        return;
+    bool ok = Disconnect() && CopyToCard(g_DBPath, kDatabaseName);
+    Connect();
+    theHlavicka.Reset(CString());
+    if (ok)
+        theApp.ShowWarning(L"Dáta boli uložené", L"na pamäťovú kartu.");
+    else
+        theApp.ShowWarning(L"Chyba pri ukladaní dát", L"na pamäťovú kartu!");
+}
+
+// Only a card file that is a database of this program replaces the device's; the
+// restored database then passes start-up's checks of the header table.
+void CFunctionMenuDlg::OnRestore()
+{
+    if (theApp.AskYesNo(L"Obnoviť dáta z pamäťovej", L"karty? Aktuálne dáta budú", L"prepísané!") != IDYES)
+        return;
+    bool ok = false;
+    if (Disconnect()) {
+        for (const wchar_t* card : kCardFolders) {
+            CString source = CString(card) + kDatabaseName;
+            if (platform::db::SqlRecordset::IsDatabaseWithTable(source, theHlavicka.m_strTable) &&
+                CopyFileW(source, g_DBPath, FALSE)) {
+                ok = true;
+                break;
+            }
+        }
+    }
+    Connect();
+    if (ok) {
+        theApp.OpenHeaderTable();
+        theApp.MoveOldListNames();
+    }
+    theHlavicka.Reset(CString());
+    theApp.FillListSelection();
+    if (ok)
+        theApp.ShowWarning(L"Dáta boli obnovené", L"z pamäťovej karty.");
+    else
+        theApp.ShowWarning(L"Chyba pri obnovovaní dát", L"z pamäťovej karty!");
+}
+
+// Succeeds only when every DAT file reached a card; only then are the lists marked.
+void CFunctionMenuDlg::OnCardCopy()
+{
+    DatFile::ExportResult exported = theApp.ExportDatFiles();
+    std::vector<CString> files = exchange::RootDatFiles();
+    bool ok = !files.empty();
+    for (const CString& name : files)
+        ok = CopyToCard(L"\\" + name, name) && ok;
+    ShowFullScreen();
+    if (!ok) {
+        theApp.ShowWarning(L"Chyba pri ukladaní dát", L"na pamäťovú kartu!");
+        return;
+    }
+    theApp.ShowWarning(L"Dáta boli uložené", L"na pamäťovú kartu.");
+    theApp.MarkTransferred(exported.written);
+    theApp.FillListSelection();
+}
