@@ -20,14 +20,18 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "CommSettingsDlg.h"
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
+#include "FirmDlg.h"
 #include "FunctionMenuDlg.h"
 #include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "PrinterDlg.h"
+#include "SettingsDlg.h"
 #include "SpeciesDlg.h"
 #include "RezivoDlg.h"
 #include "RovnackaDlg.h"
@@ -347,16 +351,17 @@ void CWdlApp::ConstructScreens()
     m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
     m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
     m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
     m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
     m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
     m_screens[11] = m_pTyceDlg = new CTyceDlg;
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+    m_screens[13] = m_pFirmDlg = new CFirmDlg;
+    m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
+    m_screens[15] = m_pCommDlg = new CCommSettingsDlg;
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The printer (9), firm lines (13), device settings (14) and communication settings
-    // (15) screens take their slots as they are built; an empty slot is skipped by
-    // creation and shut-down, and a switch to it does nothing.
 }
 
 void CWdlApp::DestroyScreens()
