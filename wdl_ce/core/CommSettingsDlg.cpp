@@ -189,8 +189,8 @@ BOOL CCommSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (wParam == IDOK && lParam == 0) {
         if (m_nMode == kModemMode)
             OnModemEnter();
-        else if (m_nMode == kInternetMode)
-            OnInternetEnter();
+        else
+            OnInternetEnter(); // as shown: every mode but the modem's is the internet's
         return TRUE;
     }
     if (LOWORD(wParam) == IDC_KEYB_ZIFF && HIWORD(wParam) == BN_CLICKED) {

@@ -364,8 +364,24 @@ void CWdlApp::ConstructScreens()
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
 }
 
+void CWdlApp::FinishStart()
+{
+    if (m_bScreensBuilt || !m_bStarted)
+        return;
+    m_bScreensBuilt = true;
+    // Building a screen gives its first control the focus, as the dialog manager does;
+    // the control that had it gets it back. The list selection fills itself when built.
+    HWND focus = ::GetFocus();
+    for (CVellBaseDlg* dlg : m_screens)
+        if (dlg)
+            dlg->Create();
+    if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
+}
+
 void CWdlApp::DestroyScreens()
 {
+    m_bScreensBuilt = false;
     if (m_pInfoDlg) {
         if (m_pInfoDlg->m_hWnd && ::IsWindow(m_pInfoDlg->m_hWnd))
             m_pInfoDlg->DestroyWindow();
@@ -479,10 +495,10 @@ BOOL CWdlApp::InitInstance()
     ResetCodeTables();
     ImportSettingsFile();
 
+    // The main screen is built now; the others once it is up (FinishStart).
     ConstructScreens();
-    for (CVellBaseDlg* dlg : m_screens)
-        if (dlg)
-            dlg->Create();
+    if (MainScreen())
+        MainScreen()->Create();
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
@@ -516,6 +532,7 @@ BOOL CWdlApp::InitInstance()
 
     m_wedge.Bind();
     m_bStarted = true;
+    ::SetTimer(hidden->m_hWnd, kFinishStartTimer, 0, nullptr);
 
     // Requests from other processes run only from here on, one at a time (a request
     // that arrives in a box of the running one waits for its end), and never inside an
@@ -653,6 +670,7 @@ std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& r
 {
     if (!IsRelayRequest(request, VellMessageId))
         return std::nullopt;
+    FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
@@ -728,6 +746,11 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER && wParam == kFinishStartTimer) {
+        ::KillTimer(hWnd, kFinishStartTimer);
+        theApp.FinishStart();
+        return 0;
+    }
     if (message == WM_CLOSE && ExitAfterStart()) {
         // The start measurement: the message loop has taken its first message.
         std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
