@@ -86,6 +86,8 @@ int CVORecordset::Insert() { return m_pRs->AddNew(); }
 int CVORecordset::Delete() { return m_pRs->Delete(); }
 long CVORecordset::RecordCount() const { return m_pRs->RecordCount(); }
 
+int CVORecordset::ReadFailed() const { return m_pRs->ReadFailed() ? TRUE : FALSE; }
+
 CVellDBTransaction::CVellDBTransaction() : m_bActive(g_Connection.BeginTrans()) {}
 
 CVellDBTransaction::~CVellDBTransaction()

@@ -42,6 +42,8 @@ public:
     int Open(LPCTSTR statement, int cursorType = adOpenKeyset, int lockType = adLockOptimistic);
     int Close();
     int IsOpen() const { return m_bOpen; }
+    // TRUE when the last Open failed or its rows could not all be read.
+    int ReadFailed() const;
     int IsBOF() const;
     int IsEOF() const;
     int MoveFirst();

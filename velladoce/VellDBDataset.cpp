@@ -90,6 +90,11 @@ void CVellDBDataset::Close()
         m_pRecordset->Close();
 }
 
+int CVellDBDataset::ReadFailed() const
+{
+    return !m_pRecordset || m_pRecordset->ReadFailed();
+}
+
 int CVellDBDataset::Eof()
 {
     return !m_pRecordset || m_pRecordset->IsEOF();

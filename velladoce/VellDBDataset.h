@@ -43,6 +43,9 @@ public:
     void Delete();
     void DeleteTable();
     long RecordCount();
+    // TRUE when the rows of the last Reset could not all be read (the database locked
+    // or unreadable): the end of the rows then means nothing.
+    int ReadFailed() const;
     int DSChanged();
     void Disconnect();
     void Connect();

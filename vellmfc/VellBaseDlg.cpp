@@ -2,6 +2,11 @@
 #include "VellBaseDlg.h"
 #include "VellMFCApp.h"
 
+#include <cwchar>
+#include <map>
+#include <memory>
+#include <string>
+
 IMPLEMENT_DYNAMIC(CVellBaseDlg, CDialog)
 
 namespace {
@@ -24,15 +29,11 @@ BOOL CVellBaseDlg::Create()
 
 BOOL CVellBaseDlg::IsCreated() const
 {
-    if (platform::IsNullObject(this))
-        return FALSE;
     return m_hWnd && ::IsWindow(m_hWnd) ? TRUE : FALSE;
 }
 
 BOOL CVellBaseDlg::IsHidden() const
 {
-    if (platform::IsNullObject(this))
-        return FALSE;
     return ::IsWindowVisible(m_hWnd) ? FALSE : TRUE;
 }
 
@@ -112,13 +113,29 @@ void CVellBaseDlg::GetDefaultFont(LOGFONT* lf)
 
 void CVellBaseDlg::SetFont(UINT nID, LOGFONT lf)
 {
-    // One font object for all calls: each call detaches the previous font (which the
-    // control that got it keeps using) and makes a new one.
-    static CFont font;
-    CWnd* ctl = GetDlgItem(int(nID));
-    font.Detach();
-    if (font.CreatePointFontIndirect(&lf) && ctl)
-        ctl->SendMessage(WM_SETFONT, WPARAM(font.m_hObject), TRUE);
+    // The controls keep using the fonts they are given, so each font lives as long as
+    // the library; one font per description, made at its first use and shared by
+    // every control and screen that asks for it again.
+    static auto* fonts = new std::map<std::wstring, CFont*>;
+    std::wstring key = std::to_wstring(lf.lfHeight) + L'/' + std::to_wstring(lf.lfWidth) + L'/'
+        + std::to_wstring(lf.lfEscapement) + L'/' + std::to_wstring(lf.lfOrientation) + L'/'
+        + std::to_wstring(lf.lfWeight);
+    for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision,
+                   lf.lfClipPrecision, lf.lfQuality, lf.lfPitchAndFamily})
+        key += L'/' + std::to_wstring(b);
+    key += L'/';
+    key.append(lf.lfFaceName, wcsnlen(lf.lfFaceName, LF_FACESIZE));
+    CFont*& font = (*fonts)[key];
+    if (!font) {
+        auto made = std::make_unique<CFont>();
+        if (!made->CreatePointFontIndirect(&lf)) {
+            fonts->erase(key);
+            return;
+        }
+        font = made.release();
+    }
+    if (CWnd* ctl = GetDlgItem(int(nID)))
+        ctl->SendMessage(WM_SETFONT, WPARAM(font->m_hObject), TRUE);
 }
 
 int CVellBaseDlg::TextOffset(const CString& s, const LPCTSTR* array, int n)

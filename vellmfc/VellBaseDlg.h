@@ -23,9 +23,12 @@ public:
     void Hide(BOOL bDestroy);
     CVellBaseDlg* GetPrevDlg() const { return m_pPrevDlg; }
     void SetPrevDlg(CVellBaseDlg* p) { m_pPrevDlg = p; }
-    // Both work on a NULL object (FALSE).
     BOOL IsCreated() const;
     BOOL IsHidden() const;
+    // The same for a screen pointer that may be NULL (FALSE then): calling a member
+    // through a NULL pointer is undefined behaviour.
+    static BOOL IsCreated(const CVellBaseDlg* dlg) { return dlg && dlg->IsCreated(); }
+    static BOOL IsHidden(const CVellBaseDlg* dlg) { return dlg && dlg->IsHidden(); }
     void ShowFullScreen();
 
     BOOL OnInitDialog() override;

@@ -87,10 +87,17 @@ void CommitAllBatches()
             CommitBatch(db);
 }
 
-void Configure(sqlite3* h)
+// The modes that make every commit durable when it returns; false when the file does
+// not take them (journal_mode answers with the mode in force, not with an error).
+bool Configure(sqlite3* h)
 {
     sqlite3_busy_timeout(h, 5000);
-    sqlite3_exec(h, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(h, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)
+        && sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
+    sqlite3_finalize(st);
+    return ok && sqlite3_exec(h, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 Db* AcquireDb(const std::string& file)
@@ -111,7 +118,10 @@ Db* AcquireDb(const std::string& file)
         sqlite3_close_v2(h);
         return nullptr;
     }
-    Configure(h);
+    if (!Configure(h)) {
+        sqlite3_close_v2(h);
+        return nullptr;
+    }
     static bool hooked = false;
     if (!hooked) {
         hooked = true;
@@ -368,6 +378,7 @@ struct Column {
 struct SqlRecordset::Impl {
     Db* db = nullptr; // held from the first Open on that file until destruction
     bool open = false;
+    bool failed = false; // a read of this result failed: its rows are not all there
     bool keyset = false; // updatable; else a snapshot in rows
     std::string table;   // as written in the statement
     std::vector<Column> cols;
@@ -422,8 +433,10 @@ struct SqlRecordset::Impl {
             maxKey = std::max(maxKey, keys.back());
         }
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE) // unreadable: an empty cursor
+        if (rc != SQLITE_DONE) { // unreadable (locked, damaged): an empty cursor, said so
             keys.clear();
+            failed = true;
+        }
         live = long(keys.size());
         gone.assign(keys.size(), 0);
     }
@@ -441,7 +454,7 @@ struct SqlRecordset::Impl {
         for (auto& [sql, st] : writes)
             sqlite3_finalize(st);
         writes.clear();
-        open = keyset = false;
+        open = keyset = failed = false;
         table.clear();
         cols.clear();
         keys.clear();
@@ -511,7 +524,8 @@ struct SqlRecordset::Impl {
                     sqlite3_bind_int64(fetch, param++, keys[size_t(i)]);
                 }
             int ncols = std::min(sqlite3_column_count(fetch) - 1, int(cols.size()));
-            while (sqlite3_step(fetch) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(fetch)) == SQLITE_ROW) {
                 auto it = at.find(sqlite3_column_int64(fetch, 0));
                 if (it == at.end())
                     continue;
@@ -523,6 +537,11 @@ struct SqlRecordset::Impl {
             }
             sqlite3_reset(fetch);
             sqlite3_clear_bindings(fetch);
+            if (rc != SQLITE_DONE) { // rows that could not be read are not taken as deleted
+                failed = true;
+                winRows.clear();
+                return nullptr;
+            }
         }
         const Fetched& f = winRows[size_t(p - winFirst)];
         return f.exists ? &f : nullptr;
@@ -537,6 +556,8 @@ struct SqlRecordset::Impl {
             return false;
         if (Fetch(p))
             return true;
+        if (failed)
+            return false;
         gone[size_t(p)] = 1; // deleted elsewhere
         --live;
         return false;
@@ -692,10 +713,7 @@ bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
         sqlite3* h = nullptr;
         bool ok = sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
-        if (ok) {
-            Configure(h);
-            ok = sqlite3_exec(h, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK;
-        }
+        ok = ok && Configure(h) && sqlite3_exec(h, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close_v2(h);
         d->open = ok;
         return ok;
@@ -725,6 +743,7 @@ bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
 
 void SqlRecordset::Close() { d->Reset(); }
 bool SqlRecordset::IsOpen() const { return d->open; }
+bool SqlRecordset::ReadFailed() const { return !d->open || d->failed; }
 bool SqlRecordset::IsBOF() const { return d->AtBOF(); }
 bool SqlRecordset::IsEOF() const { return d->AtEOF(); }
 

@@ -40,6 +40,10 @@ public:
     bool Open(const CString& statement, const CString& dbPath);
     void Close();
     bool IsOpen() const;
+    // TRUE when the result is not whole: its Open failed, or reading its rows failed
+    // later (the file locked by another program, damaged...). An empty result that was
+    // read in full is FALSE: "no rows" and "could not read" are told apart here.
+    bool ReadFailed() const;
 
     // Both TRUE for an empty, failed or closed result.
     bool IsBOF() const;

@@ -260,6 +260,100 @@ bool WildcardMatch(const CString& pattern, const CString& name)
     return pi == p.size();
 }
 
+CString FoldFileName(const CString& name)
+{
+    return CString(QString::fromStdWString(name.str()).toCaseFolded().toStdWString());
+}
+
+bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) == FoldFileName(b); }
+
+bool WriteWholeFile(const CString& devicePath, const std::string& bytes)
+{
+    std::string dst;
+    if (!MapDevicePath(devicePath, dst)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    struct stat st;
+    if (Stat(dst, st) && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    std::string tmp = dst + ".wdltmp-XXXXXX";
+    int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        SetLastError(ErrnoToError(errno));
+        return false;
+    }
+    bool ok = ::fchmod(out, 0644) == 0;
+    for (size_t off = 0; ok && off < bytes.size();) {
+        ssize_t w = ::write(out, bytes.data() + off, bytes.size() - off);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            ok = false;
+        else
+            off += size_t(w);
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), dst.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    if (!SyncParentFolder(dst)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    return true;
+}
+
+ReadResult ReadOutsideFile(const CString& devicePath, size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    std::string host;
+    if (!MapDevicePath(devicePath, host))
+        return ReadResult::Refused;
+    // The folder must lie inside the device folder once every link is followed.
+    std::error_code ec;
+    fs::path root = fs::weakly_canonical(DeviceRoot(), ec);
+    fs::path folder = fs::weakly_canonical(fs::path(host).parent_path(), ec);
+    if (ec)
+        return ReadResult::Missing;
+    if (std::mismatch(root.begin(), root.end(), folder.begin(), folder.end()).first != root.end())
+        return ReadResult::Refused;
+    // The file itself: no link followed, a FIFO not waited for.
+    int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? ReadResult::Missing : errno == ELOOP ? ReadResult::Refused : ReadResult::Failed;
+    struct stat st;
+    ReadResult result = ReadResult::Ok;
+    if (::fstat(fd, &st) != 0)
+        result = ReadResult::Failed;
+    else if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes)
+        result = ReadResult::Refused;
+    char buf[65536];
+    while (result == ReadResult::Ok) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            result = ReadResult::Failed;
+        else if (n == 0)
+            break;
+        else if (bytes.size() + size_t(n) > maxBytes) // grew while read
+            result = ReadResult::Refused;
+        else
+            bytes.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (result != ReadResult::Ok)
+        bytes.clear();
+    return result;
+}
+
 bool SyncFile(int fd) { return ::fsync(fd) == 0; }
 
 bool SyncParentFolder(const std::string& hostPath)
@@ -305,8 +399,8 @@ bool DeviceFile::Close(bool durable)
     if (std::fclose(m_file) != 0)
         ok = false;
     m_file = nullptr;
-    if (durable && m_created)
-        SyncParentFolder(m_host);
+    if (durable && m_created && !SyncParentFolder(m_host))
+        ok = false;
     return ok;
 }
 
@@ -504,7 +598,10 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         SetLastError(err);
         return FALSE;
     }
-    platform::SyncParentFolder(dst);
+    if (!platform::SyncParentFolder(dst)) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -89,6 +89,23 @@ std::string HostPath(const CString& devicePath);
 // become "_", and the name is cut to 120 characters.
 CString SafeFileName(const CString& name);
 
+// The one case folding of file names: the one with which names are looked up.
+// Two names that fold alike name the same file.
+CString FoldFileName(const CString& name);
+bool SameFileName(const CString& a, const CString& b);
+
+// Writes a whole file durably: into a temporary file beside the target, synced and
+// renamed over the target, then the folder synced. A failure (false) leaves the
+// target as it was; a kill meanwhile leaves it whole, old or new.
+bool WriteWholeFile(const CString& devicePath, const std::string& bytes);
+
+// Reads a whole file that comes from outside (an import file, the settings file).
+// Only a regular file inside the device folder is read: a symbolic link, a FIFO or
+// another special file, a file in a folder outside the device folder and a file of
+// more than maxBytes are refused, without blocking.
+enum class ReadResult { Ok, Missing, Refused, Failed };
+ReadResult ReadOutsideFile(const CString& devicePath, size_t maxBytes, std::string& bytes);
+
 bool FileExists(const CString& devicePath);   // a file or a folder
 bool FolderExists(const CString& devicePath);
 // Size in bytes of a file, -1 when missing or a folder.

@@ -255,6 +255,23 @@ std::wstring VisibleClassName(LPCTSTR className)
 
 // ---------------------------------------------------------------- receiving side
 
+std::optional<ClassRequest> DecodeRequestFrame(const void* data, size_t size)
+{
+    RequestFrame frame;
+    if (!data || size != sizeof(frame))
+        return std::nullopt;
+    std::memcpy(&frame, data, sizeof(frame));
+    if (frame.magic != kMagic || frame.reserved != 0
+        || (frame.kind != ClassRequest::SentMessage && frame.kind != ClassRequest::KeyEvent))
+        return std::nullopt;
+    ClassRequest req;
+    req.kind = ClassRequest::Kind(frame.kind);
+    req.message = frame.message;
+    req.wParam = WPARAM(frame.wParam);
+    req.lParam = LPARAM(frame.lParam);
+    return req;
+}
+
 struct WindowClassServer::Impl : std::enable_shared_from_this<Impl> {
     struct Conn {
         int fd = -1;
@@ -421,19 +438,13 @@ void WindowClassServer::Impl::OnReadable(const std::shared_ptr<Conn>& conn)
         }
     }
 
-    RequestFrame request;
-    std::memcpy(&request, conn->buffer.data(), sizeof(request));
+    std::optional<ClassRequest> decoded = DecodeRequestFrame(conn->buffer.data(), conn->buffer.size());
     conn->busy = true;
     conn->notifier->setEnabled(false);
     conn->timer->stop();
-    conn->valid = request.magic == kMagic
-        && (request.kind == ClassRequest::SentMessage || request.kind == ClassRequest::KeyEvent);
-    if (conn->valid) {
-        conn->request.kind = ClassRequest::Kind(request.kind);
-        conn->request.message = request.message;
-        conn->request.wParam = WPARAM(request.wParam);
-        conn->request.lParam = LPARAM(request.lParam);
-    }
+    conn->valid = decoded.has_value();
+    if (decoded)
+        conn->request = *decoded;
     waiting.push_back(conn);
     RunWaiting();
 }
@@ -457,11 +468,15 @@ void WindowClassServer::Impl::Answer(const std::shared_ptr<Conn>& conn)
     ReplyFrame reply { kMagic, kReplyRefused, 0 };
     if (conn->valid) {
         Handler h = handler;
-        LRESULT result = h ? h(conn->request) : 0;
+        std::optional<LRESULT> result;
+        if (h)
+            result = h(conn->request);
         if (conn->fd < 0)
             return; // closed meanwhile: the sender sees the connection end
-        reply.status = kReplyOk;
-        reply.result = int64_t(result);
+        if (result) {
+            reply.status = kReplyOk;
+            reply.result = int64_t(*result);
+        }
     }
     // The reply fits in the empty socket buffer; a sender that has gone away
     // is no concern of ours.

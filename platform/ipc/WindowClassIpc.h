@@ -36,15 +36,22 @@ struct ClassRequest {
     LPARAM lParam = 0;
 };
 
+// A request frame as it comes off the socket: empty unless it has the exact
+// size, the magic number, a known kind and a zero reserved field.
+std::optional<ClassRequest> DecodeRequestFrame(const void* data, size_t size);
+
 // Receiving side. Requests are taken by the Qt event loop of the thread that
 // called Listen (the UI thread), so they run only while that thread takes
 // messages, nested loops of modal boxes included. Each request runs the
-// handler once; the sender waits until it returns. A request that arrives while
-// the owner's gate is shut waits, and its sender with it; waiting requests run in
+// handler once; the sender waits until it returns. A handler that does not
+// serve a request returns no result: the sender is answered "refused" (its
+// send fails). A frame of an unknown kind, or with its reserved field set,
+// is refused without reaching the handler. A request that arrives while the
+// owner's gate is shut waits, and its sender with it; waiting requests run in
 // their order of arrival.
 class WindowClassServer {
 public:
-    using Handler = std::function<LRESULT(const ClassRequest&)>;
+    using Handler = std::function<std::optional<LRESULT>(const ClassRequest&)>;
 
     WindowClassServer();
     ~WindowClassServer(); // stops listening

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -69,9 +75,65 @@ Clock::time_point DeadlineAfter(DWORD ms)
     return Clock::now() + std::chrono::milliseconds(ms);
 }
 
+CCeSocket::Resolver& TheResolver()
+{
+    static CCeSocket::Resolver r;
+    return r;
+}
+
+// getaddrinfo cannot be given a deadline: it runs on a thread of its own, and a
+// lookup that is too late is left to finish there (it frees its own result).
+struct Lookup {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    int rc = EAI_FAIL;
+    addrinfo* list = nullptr;
+};
+
+// 0 and the list, an EAI_ code, or EAI_AGAIN when the deadline passed first.
+int ResolveBefore(const std::string& host, const std::string& service, const addrinfo& hints,
+                  Clock::time_point deadline, bool infinite, addrinfo** list)
+{
+    auto lookup = std::make_shared<Lookup>();
+    CCeSocket::Resolver resolver = TheResolver();
+    try {
+        std::thread([lookup, resolver, host, service, hints] {
+            addrinfo* result = nullptr;
+            int rc = resolver ? resolver(host.c_str(), service.c_str(), &hints, &result)
+                              : ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+            std::lock_guard lock(lookup->m);
+            if (lookup->abandoned) {
+                if (rc == 0 && result)
+                    ::freeaddrinfo(result);
+                return;
+            }
+            lookup->rc = rc;
+            lookup->list = result;
+            lookup->finished = true;
+            lookup->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return EAI_SYSTEM;
+    }
+    std::unique_lock lock(lookup->m);
+    auto ready = [&] { return lookup->finished; };
+    if (infinite)
+        lookup->done.wait(lock, ready);
+    else if (!lookup->done.wait_until(lock, deadline, ready)) {
+        lookup->abandoned = true;
+        return EAI_AGAIN;
+    }
+    *list = lookup->list;
+    return lookup->rc;
+}
+
 } // namespace
 
 CCeSocket::CCeSocket(int socketType) : m_type(socketType) {}
+
+void CCeSocket::SetResolver(Resolver resolver) { TheResolver() = std::move(resolver); }
 
 CCeSocket::~CCeSocket() { Close(); }
 
@@ -153,13 +215,14 @@ BOOL CCeSocket::Connect(LPCWSTR hostAddress, UINT hostPort)
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* list = nullptr;
     std::string service = std::to_string(hostPort);
-    if (::getaddrinfo(host.ToUtf8().c_str(), service.c_str(), &hints, &list) != 0 || !list) {
-        SetLastError(WSAHOST_NOT_FOUND);
+    const bool infinite = m_connectMs == INFINITE;
+    const auto deadline = DeadlineAfter(infinite ? 0 : m_connectMs);
+    int rc = ResolveBefore(host.ToUtf8(), service, hints, deadline, infinite, &list);
+    if (rc != 0 || !list) {
+        SetLastError(rc == EAI_AGAIN && !infinite && Clock::now() >= deadline ? WSAETIMEDOUT : WSAHOST_NOT_FOUND);
         return FALSE;
     }
 
-    const bool infinite = m_connectMs == INFINITE;
-    const auto deadline = DeadlineAfter(infinite ? 0 : m_connectMs);
     DWORD lastError = WSAETIMEDOUT;
     for (addrinfo* ai = list; ai; ai = ai->ai_next) {
         if (ai->ai_family != AF_INET && ai->ai_family != AF_INET6)

@@ -7,6 +7,10 @@
 #include "CString.h"
 #include "winbase.h"
 
+#include <functional>
+
+struct addrinfo;
+
 #ifndef SOCKET_ERROR
 #define SOCKET_ERROR (-1)
 #endif
@@ -47,7 +51,8 @@ public:
     // A TCP socket; a non-zero port binds it to that local port.
     BOOL Create(UINT socketPort = 0);
     // Host name, IPv4 or IPv6 literal (optionally in brackets); every address the
-    // name gives is tried in turn within the one connect deadline.
+    // name gives is tried in turn within the one connect deadline, which the name
+    // lookup counts against too (a silent name server fails it with WSAETIMEDOUT).
     BOOL Connect(LPCWSTR hostAddress, UINT hostPort);
     // Sends all len bytes (or fails): the count sent, or SOCKET_ERROR.
     int Send(const void* buf, int len, int flags = 0);
@@ -62,6 +67,10 @@ public:
     void SetReceiveTimeout(DWORD ms) { m_receiveMs = ms; }
     DWORD ConnectTimeout() const { return m_connectMs; }
     DWORD ReceiveTimeout() const { return m_receiveMs; }
+
+    // The name lookup (getaddrinfo by default); tests put a slow one in its place.
+    using Resolver = std::function<int(const char* host, const char* service, const addrinfo* hints, addrinfo** list)>;
+    static void SetResolver(Resolver resolver);
 
     BOOL IsCreated() const { return m_created; }
     BOOL IsConnected() const { return m_connected; }

@@ -47,6 +47,17 @@ std::wstring Wide(const void* utf8, int bytes)
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// journal_mode answers with the mode in force rather than with an error.
+bool JournalModeDelete(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)
+        && sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "delete") == 0;
+    sqlite3_finalize(st);
+    return ok;
+}
+
 void CloseConnection()
 {
     for (auto& [sql, st] : g_db.statements)
@@ -77,7 +88,7 @@ sqlite3* Conn()
     }
     sqlite3_busy_timeout(db, 10000);
     // secure_delete: a value that is removed (an old clear password) leaves no bytes behind.
-    bool ok = Exec(db, "PRAGMA journal_mode=DELETE") && Exec(db, "PRAGMA synchronous=FULL")
+    bool ok = JournalModeDelete(db) && Exec(db, "PRAGMA synchronous=FULL")
         && Exec(db, "PRAGMA secure_delete=ON")
         && Exec(db,
                 "CREATE TABLE IF NOT EXISTS reg_keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
@@ -641,6 +652,19 @@ void CloseRegistry()
         CloseConnection();
     g_db.path.clear();
     ++g_generation;
+}
+
+std::vector<CString> RegKeyPathParts(const CString& keyPath)
+{
+    std::vector<CString> parts;
+    for (const std::wstring& part : SplitKeyPath(keyPath.c_str()))
+        parts.emplace_back(part);
+    return parts;
+}
+
+bool RegSameName(const CString& a, const CString& b)
+{
+    return Fold(a.c_str()) == Fold(b.c_str());
 }
 
 } // namespace platform

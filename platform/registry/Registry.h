@@ -91,6 +91,11 @@ bool RegWriteDword(HKEY root, const CString& key, const CString& name, DWORD val
 bool RegWriteBinary(HKEY root, const CString& key, const CString& name, const std::vector<uint8_t>& value, DWORD type = REG_BINARY);
 bool RegRemoveValue(HKEY root, const CString& key, const CString& name);
 bool RegKeyExists(HKEY root, const CString& key);
+// How the registry reads a name it is given: up to its first NUL. A key path is
+// then split at its backslashes, empty parts dropped (\A\\B\ is A, B); names are
+// matched with one case folding (RegSameName).
+std::vector<CString> RegKeyPathParts(const CString& keyPath);
+bool RegSameName(const CString& a, const CString& b);
 // Names of the values / subkeys of a key, in creation order (empty when missing).
 std::vector<CString> RegValueNames(HKEY root, const CString& key);
 std::vector<CString> RegSubkeyNames(HKEY root, const CString& key);

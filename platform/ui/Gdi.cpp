@@ -335,7 +335,7 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 
 HGDIOBJ CGdiObject::GetSafeHandle() const
 {
-    return platform::IsNullObject(this) ? nullptr : m_hObject;
+    return m_hObject;
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h)
@@ -523,7 +523,7 @@ CDC::~CDC()
 
 HDC CDC::GetSafeHdc() const
 {
-    return platform::IsNullObject(this) ? nullptr : m_hDC;
+    return m_hDC;
 }
 
 CDC* CDC::FromHandle(HDC h) { return h ? h->dc : nullptr; }

@@ -136,7 +136,7 @@ public:
     CGdiObject& operator=(const CGdiObject&) = delete;
     HGDIOBJ m_hObject = nullptr;
     operator HGDIOBJ() const { return m_hObject; }
-    HGDIOBJ GetSafeHandle() const; // NULL object: NULL
+    HGDIOBJ GetSafeHandle() const;
     BOOL Attach(HGDIOBJ h);
     HGDIOBJ Detach();
     BOOL DeleteObject();
@@ -204,7 +204,7 @@ public:
 
     HDC m_hDC = nullptr;
     operator HDC() const { return m_hDC; }
-    HDC GetSafeHdc() const; // NULL object: NULL
+    HDC GetSafeHdc() const;
     static CDC* FromHandle(HDC h);
 
     // A memory context: select a bitmap into it to draw on or copy from it.

@@ -118,7 +118,7 @@ CWnd::~CWnd()
 
 HWND CWnd::GetSafeHwnd() const
 {
-    return platform::IsNullObject(this) ? nullptr : m_hWnd;
+    return m_hWnd;
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND h) { return Alive(h) ? h->wnd : nullptr; }

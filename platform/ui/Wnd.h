@@ -589,10 +589,6 @@ constexpr DWORD SHFS_HIDESTARTICON = 0x0020;
 
 namespace platform {
 
-// TRUE for a NULL object pointer: the framework's calls that work on a NULL object
-// (GetSafeHwnd, IsHidden...) ask here, where the compiler cannot assume it away.
-bool IsNullObject(const void* p);
-
 // Runs queued work until nothing is left: Qt's events, then in Win32's order posted
 // messages, synthesised input, painting and due timers (each timer at most once a call).
 void PumpMessages();

@@ -108,6 +108,7 @@ UINT QtKeyToVk(int key, const QString& text)
 // Routes Qt's raw input into the layer's queue.
 class InputFilter : public QObject {
 public:
+    explicit InputFilter(QObject* parent) : QObject(parent) {}
     bool eventFilter(QObject* obj, QEvent* e) override
     {
         if (!obj->isWidgetType())
@@ -212,7 +213,7 @@ void InstallFilter()
 {
     static InputFilter* f = nullptr;
     if (!f && qApp) {
-        f = new InputFilter;
+        f = new InputFilter(qApp); // goes with the application
         qApp->installEventFilter(f);
         QObject::connect(qApp, &QObject::destroyed, [] { f = nullptr; });
     }

@@ -110,7 +110,7 @@ public:
     static constexpr QEvent::Type WakeType = QEvent::Type(QEvent::User + 0x57);
     bool wakePending = false;
     QTimer timer;
-    Pump()
+    explicit Pump(QObject* parent) : QObject(parent)
     {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, this, [] { WakePump(); });
@@ -132,7 +132,7 @@ Pump* ThePump()
 {
     static Pump* p = nullptr;
     if (!p && QCoreApplication::instance()) {
-        p = new Pump;
+        p = new Pump(QCoreApplication::instance()); // goes with the application
         QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { p = nullptr; });
     }
     return p;
@@ -321,9 +321,10 @@ void ProcessKey(const InputItem& in)
         if (!w->enabled)
             return;
 
-    // Alt with numeric-pad digits: the character comes when Alt is released.
+    // Alt with numeric-pad digits: the character comes when Alt is released. As on
+    // Windows, the code counts modulo 256, however many digits are typed.
     if (g_alt && down && vk >= 0x60 && vk <= 0x69) {
-        g_altCode = (g_altCode < 0 ? 0 : g_altCode * 10) + int(vk - 0x60);
+        g_altCode = ((g_altCode < 0 ? 0 : g_altCode) * 10 + int(vk - 0x60)) % 256;
         return;
     }
     if (!down && (vk == VK_MENU || vk == 0xA4 || vk == 0xA5) && g_altCode >= 0) {
@@ -331,7 +332,7 @@ void ProcessKey(const InputItem& in)
         g_altCode = -1;
         Dispatch(target, WM_KEYUP, vk, LPARAM(0xC0000001));
         if (code > 0)
-            DeliverChar(g_focus ? g_focus : g_active, code < 256 ? Cp1250(code) : wchar_t(code));
+            DeliverChar(g_focus ? g_focus : g_active, Cp1250(code));
         return;
     }
 
@@ -1215,8 +1216,6 @@ short VkKeyScan(WCHAR ch)
 // ---- pump -------------------------------------------------------------------------------
 
 namespace platform {
-
-bool IsNullObject(const void* p) { return p == nullptr; }
 
 void PumpMessages()
 {

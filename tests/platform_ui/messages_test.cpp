@@ -91,6 +91,39 @@ TEST_F(Messages, CharFollowsItsKeyBeforeMessagesPostedByTheKeyHandler)
     EXPECT_EQ(Only({WM_KEYDOWN, WM_CHAR, WM_C}), expected);
 }
 
+TEST_F(Messages, AltWithNumericPadDigitsTypesTheCodeModulo256)
+{
+    ProbeWnd p;
+    CreateProbe(p);
+    p.SetFocus();
+    struct Case {
+        const char* digits;
+        WPARAM ch; // 0: no character
+    } cases[] = {
+        {"65", 'A'},
+        {"0232", 0x010D},               // Windows-1250 0xE8: c with caron
+        {"321", 'A'},                   // 321 - 256
+        {"99999999999", 0x02D9},        // 11 digits: 255, Windows-1250 dot above
+        {"4294967361", 'A'},            // past 32 bits
+        {"256", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.digits);
+        ProbeLog().clear();
+        keybd_event(VK_MENU, 0, 0, 0);
+        for (const char* d = c.digits; *d; ++d) {
+            keybd_event(BYTE(0x60 + (*d - '0')), 0, 0, 0);
+            keybd_event(BYTE(0x60 + (*d - '0')), 0, KEYEVENTF_KEYUP, 0);
+        }
+        keybd_event(VK_MENU, 0, KEYEVENTF_KEYUP, 0);
+        platform::PumpMessages();
+        std::vector<Rec> expected;
+        if (c.ch)
+            expected.push_back({&p, WM_CHAR, Via::Posted, c.ch, 1});
+        EXPECT_EQ(Only({WM_CHAR}), expected);
+    }
+}
+
 TEST_F(Messages, KeyGoesToTheWindowFocusedWhenItLeavesTheQueue)
 {
     ProbeWnd a, b;

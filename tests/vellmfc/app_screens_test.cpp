@@ -174,8 +174,8 @@ TEST_F(AppScreens, ShowOnAVisibleScreenChangesNothing)
 TEST_F(AppScreens, NullScreenQueries)
 {
     Screen* none = nullptr;
-    EXPECT_FALSE(none->IsHidden());
-    EXPECT_FALSE(none->IsCreated());
+    EXPECT_FALSE(CVellBaseDlg::IsHidden(none));
+    EXPECT_FALSE(CVellBaseDlg::IsCreated(none));
     Screen fresh;
     EXPECT_TRUE(fresh.IsHidden()); // no window yet counts as hidden
     EXPECT_FALSE(fresh.IsCreated());

@@ -11,9 +11,14 @@
 
 #include <QProcess>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <future>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +100,45 @@ protected:
         bool done = PumpUntil([&] { return p.state() == QProcess::NotRunning || p.waitForFinished(1); }, 30000);
         slavePid = 0;
         return done && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // Writes one raw 32-byte request frame to the program's socket from another thread
+    // (the program answers on this one) and returns the reply's status: 0 served,
+    // 1 refused, -1 no reply.
+    int RawRequest(uint32_t magic, uint32_t kind, uint32_t message, uint32_t reserved, uint64_t wParam,
+                   int64_t lParam)
+    {
+        std::string path = dev.path("WCE_clsWDL_CE");
+        auto reply = std::async(std::launch::async, [=] {
+            int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            if (fd < 0 || path.size() >= sizeof addr.sun_path)
+                return -1;
+            std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+            timeval tv{60, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            unsigned char frame[32];
+            std::memcpy(frame, &magic, 4);
+            std::memcpy(frame + 4, &kind, 4);
+            std::memcpy(frame + 8, &message, 4);
+            std::memcpy(frame + 12, &reserved, 4);
+            std::memcpy(frame + 16, &wParam, 8);
+            std::memcpy(frame + 24, &lParam, 8);
+            unsigned char answer[16] = {};
+            int status = -1;
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0
+                && ::send(fd, frame, sizeof frame, MSG_NOSIGNAL) == ssize_t(sizeof frame)
+                && ::recv(fd, answer, sizeof answer, MSG_WAITALL) == ssize_t(sizeof answer)) {
+                uint32_t st;
+                std::memcpy(&st, answer + 4, 4);
+                status = int(st);
+            }
+            ::close(fd);
+            return status;
+        });
+        PumpUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 90000);
+        return reply.get();
     }
 
     StubScreen* entry = nullptr;
@@ -191,6 +235,52 @@ TEST_F(Requests, UnknownCodesAndOtherMessagesChangeNothing)
     wchar_t buf[16] = {};
     GetWindowTextW(hidden, buf, 15);
     EXPECT_EQ(CString(buf), CString(L"WDL_CE"));
+}
+
+TEST_F(Requests, FramesOtherThanTheRelaysAreRefusedAndTheProgramGoesOn)
+{
+    constexpr uint32_t kMagic = 0x4D4C4457, kSent = 1, kKey = 2;
+    theApp.SwitchToDialog(entry, FALSE);
+    entry->edit.SetFocus();
+    HWND hidden = theApp.m_pMainWnd->m_hWnd;
+    const int64_t wild = int64_t(0x10); // an address that is nobody's
+    struct Frame {
+        const char* what;
+        uint32_t magic, kind, message, reserved;
+        uint64_t wParam;
+        int64_t lParam;
+    } frames[] = {
+        {"WM_SETTEXT", kMagic, kSent, WM_SETTEXT, 0, 0, wild},
+        {"WM_GETTEXT", kMagic, kSent, WM_GETTEXT, 0, 64, wild},
+        {"WM_NOTIFY", kMagic, kSent, WM_NOTIFY, 0, 0, wild},
+        {"WM_ERASEBKGND", kMagic, kSent, WM_ERASEBKGND, 0, uint64_t(wild), 0},
+        {"WM_CLOSE", kMagic, kSent, WM_CLOSE, 0, 0, 0},
+        {"kind 0", kMagic, 0, VellMessageId, 0, 0, VELLMSG_ACTIVATE},
+        {"kind 3", kMagic, 3, VellMessageId, 0, 0, VELLMSG_ACTIVATE},
+        {"kind ~0", kMagic, 0xFFFFFFFFu, VellMessageId, 0, 0, VELLMSG_ACTIVATE},
+        {"reserved set", kMagic, kSent, VellMessageId, 1, 0, VELLMSG_ACTIVATE},
+        {"wrong magic", kMagic ^ 1, kSent, VellMessageId, 0, 0, VELLMSG_ACTIVATE},
+        {"key F4", kMagic, kKey, 0, 0, VK_F4, 0},
+        {"key 0x1FF", kMagic, kKey, 0, 0, 0x100 + VK_UP, 0},
+        {"key with a message", kMagic, kKey, WM_CLOSE, 0, VK_UP, 0},
+        {"key with unknown flags", kMagic, kKey, 0, 0, VK_UP, 0x80},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(RawRequest(f.magic, f.kind, f.message, f.reserved, f.wParam, f.lParam), 1);
+        ASSERT_TRUE(::IsWindow(hidden));
+    }
+    EXPECT_TRUE(entry->keys.empty());
+    EXPECT_EQ(theApp.GetActiveDlg(), entry);
+
+    // The relay's own requests are still served: bring the screen to the front, a key.
+    entry->MoveWindow(7, 8, 100, 100, TRUE);
+    EXPECT_EQ(RawRequest(kMagic, kSent, VellMessageId, 0, 0, VELLMSG_ACTIVATE), 0);
+    CRect r;
+    entry->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(0, 0, 240, 320));
+    EXPECT_EQ(RawRequest(kMagic, kKey, 0, 0, VK_DOWN, 0), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !entry->keys.empty(); }));
 }
 
 TEST_F(Requests, FunctionKeysRunTheApplicationKeysCommands)

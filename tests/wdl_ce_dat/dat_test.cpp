@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "CodePage.h"
 #include "DatFile.h"
 #include "Registry.h"
@@ -405,6 +407,108 @@ TEST_F(DatTest, SecondListOfTheSameNameIsReportedAndStaysMarked)
     EXPECT_NE(ReadBytes(dev.path("DUP.DAT")).find("0A01.01.24"), std::string::npos);
     DatFile::MarkTransferred();
     EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
+}
+
+TEST_F(DatTest, NamesThatNameTheSameFileAreCaughtWhateverTheLocale)
+{
+    // Pairs the file layer takes for one file: case beyond ASCII, the long s that folds
+    // to "s", characters that the safe file name turns into the same "_".
+    const std::pair<std::string, std::string> pairs[] = {
+        {"\xC4\x8C" "ierny", "\xC4\x8D" "ierny"}, // Čierny, čierny
+        {"\xC5\xBD" "ILINA", "\xC5\xBE" "ilina"}, // ŽILINA, žilina
+        {"\xC5\xBF" "klad", "Sklad"},              // ſklad
+        {"a/b", "A:B"},
+    };
+    for (const auto& [first, second] : pairs) {
+        SCOPED_TRACE(first + " / " + second);
+        Exec("DELETE FROM WDL_Hlavicka");
+        for (const std::string& name : RootDatFiles())
+            fs::remove(dev.path(name));
+        warnings.clear();
+        AddList(1, first, 1, "01.01.2024");
+        AddList(2, second, 1, "02.02.2024");
+        DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+        EXPECT_EQ(r.written, (std::vector<long>{1}));
+        EXPECT_EQ(r.skipped, (std::vector<long>{2}));
+        EXPECT_EQ(warnings.size(), 1u);
+        ASSERT_EQ(RootDatFiles().size(), 1u);
+        EXPECT_NE(ReadBytes(dev.path(RootDatFiles()[0])).find("0A01.01.24"), std::string::npos);
+        DatFile::MarkTransferred();
+        EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
+    }
+}
+
+TEST_F(DatTest, LockedDatabaseWritesNothingAndSaysSo)
+{
+    AddList(1, "LES");
+    Exec("INSERT INTO WDL_Vyrezy (ID, ID_File, Cislo) VALUES (0, 1, 7)");
+    WriteBytes(dev.path("OLD.DAT"), "stale");
+    // Another program holds the database while the export reads.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.written.empty());
+    EXPECT_EQ(r.currentFileId, -1);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Databáza sa nedá prečítať!|Zoznamy neboli prenesené!|"}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"OLD.DAT"}));
+    EXPECT_FALSE(fs::exists(dev.path("WDL_CE/Export/export.tmp")));
+    EXPECT_FALSE(DatFile::MarkTransferred(ui));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "1"}}));
+
+    // Written, but the marking cannot be saved: the list stays marked and it is said.
+    warnings.clear();
+    r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(r.written, (std::vector<long>{1}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"LES.DAT"}));
+    Exec("CREATE TRIGGER refuse BEFORE UPDATE ON WDL_Hlavicka BEGIN SELECT RAISE(ABORT, 'locked'); END;");
+    EXPECT_FALSE(DatFile::MarkTransferred(ui));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Zoznam LES|sa nedá označiť|ako prenesený!"}));
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "1"}}));
+    sqlite3_close(other);
+}
+
+TEST_F(DatTest, ExportReplacesAFileWholeAndLeavesNoTemporaryFile)
+{
+    AddList(1, "LES");
+    WriteBytes(dev.path("LES.DAT"), std::string(5000, 'x'));
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(r.written, (std::vector<long>{1}));
+    EXPECT_EQ(ReadBytes(dev.path("LES.DAT")).substr(0, 8), "ADLES.DA");
+    for (const auto& e : fs::directory_iterator(dev.root()))
+        EXPECT_EQ(e.path().filename().string().find("wdltmp"), std::string::npos) << e.path();
+}
+
+TEST_F(DatTest, ImportReadsOnlyPlainFilesOfTheImportFolder)
+{
+    const std::string outside = dev.root() + "-outside.dat";
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", outside, fs::copy_options::overwrite_existing);
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/good.dat"));
+    ASSERT_EQ(mkfifo(dev.path("WDL_CE/Import/fifo.dat").c_str(), 0600), 0);
+    fs::create_symlink(outside, dev.path("WDL_CE/Import/link.dat"));
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/sub\\x.dat"));
+    fs::create_directories(dev.path("WDL_CE/Import/sub"));
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/sub/x.dat"));
+    {
+        std::ofstream big(dev.path("WDL_CE/Import/big.dat"), std::ios::binary);
+        big.seekp((16 << 20) + 1);
+        big.put('\n');
+    }
+
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui); // a FIFO would block here
+    EXPECT_EQ(r.created, (std::vector<long>{1}));
+    EXPECT_EQ(r.kept.size(), 4u);
+    std::sort(warnings.begin(), warnings.end());
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Súbor big.dat|sa nedá prečítať!|", "Súbor fifo.dat|sa nedá prečítať!|",
+                                                  "Súbor link.dat|sa nedá prečítať!|", "Súbor sub\\x.dat|sa nedá prečítať!|"}));
+    EXPECT_FALSE(fs::exists(dev.path("WDL_CE/Import/good.dat")));
+    for (const char* kept : {"fifo.dat", "link.dat", "sub\\x.dat", "big.dat", "sub/x.dat"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dev.path(std::string("WDL_CE/Import/") + kept)))) << kept;
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{"1"}}));
+    fs::remove(outside);
 }
 
 TEST_F(DatTest, ValueTooWideForItsColumnKeepsTheListBack)

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace {
 
 std::string ReadAll(CCeSocket& s)
@@ -91,4 +98,39 @@ TEST(CeSocket, FailuresGiveTheirErrorCodes)
         EXPECT_EQ(n, SOCKET_ERROR);
         EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
     }
+}
+
+TEST(CeSocket, SilentNameServerIsInsideTheConnectDeadline)
+{
+    // A lookup that hangs until it is let go, as with a name server that never answers.
+    // Its state outlives the test: the lookup's thread finishes on its own.
+    struct Gate {
+        std::mutex m;
+        std::condition_variable cv;
+        bool release = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    CCeSocket::SetResolver([gate](const char* host, const char* service, const addrinfo* hints, addrinfo** list) {
+        std::unique_lock lock(gate->m);
+        gate->cv.wait_for(lock, std::chrono::seconds(120), [&] { return gate->release; });
+        return ::getaddrinfo(host, service, hints, list);
+    });
+    CCeSocket s;
+    ASSERT_TRUE(s.Create());
+    s.SetConnectTimeout(300);
+    EXPECT_FALSE(s.Connect(L"127.0.0.1", 4210)); // would wait for the lookup otherwise
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    {
+        std::lock_guard lock(gate->m);
+        EXPECT_FALSE(gate->release); // the lookup still hangs
+        gate->release = true;
+    }
+    gate->cv.notify_all();
+    CCeSocket::SetResolver(nullptr);
+
+    // A name that resolves in time still connects.
+    LoopbackServer server({{"ok", ""}}, AF_INET);
+    CCeSocket t;
+    ASSERT_TRUE(t.Create());
+    EXPECT_TRUE(t.Connect(L"localhost", server.port())) << WSAGetLastError();
 }

@@ -17,6 +17,8 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/stat.h>
+
 void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
 
 namespace {
@@ -158,6 +160,50 @@ TEST_F(SettingsTest, PasswordGoesOnlyToTheProtectedStore)
     ASSERT_TRUE(SetFtpPassword(L"nov\u00e9"));
     EXPECT_EQ(GetFtpPassword(), L"nov\u00e9");
     EXPECT_FALSE(Contains(RegistryBytes(), L"nov\u00e9"));
+}
+
+TEST_F(SettingsTest, EverySpellingOfThePasswordsPlaceGoesOnlyToTheStore)
+{
+    using namespace std::string_literals;
+    // Section and key lines as the registry reads them: backslashes around the
+    // section, a NUL that ends a name, other cases and blanks, a long s that folds
+    // to "s" (the file is UTF-8).
+    const std::string spellings[] = {
+        "[Internet\\]\nHeslo="s,
+        "[\\Internet]\nHeslo="s,
+        "[\\\\INTERNET\\\\]\nheslo="s,
+        "[Internet]\nHESLO ="s,
+        "[ internet ]\n Heslo="s,
+        "[Internet\0x]\nHeslo="s,
+        "[Internet]\nHeslo\0tail="s,
+        "[Internet]\nHe\xc5\xbflo="s,
+    };
+    int n = 0;
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(n);
+        std::string pw = "pw" + std::to_string(n++) + "-Xq7";
+        WriteIni("\xEF\xBB\xBF" + spelling + pw + "\r\n");
+        Import();
+        EXPECT_FALSE(IniExists());
+        EXPECT_EQ(GetFtpPassword(), CString::FromUtf8(pw.c_str()));
+        EXPECT_FALSE(Contains(RegistryBytes(), CString::FromUtf8(pw.c_str())));
+    }
+}
+
+TEST_F(SettingsTest, OnlyAPlainSettingsFileIsRead)
+{
+    const std::string outside = dev.root() + "-outside.ini";
+    std::ofstream(outside) << "[Modem]\nCislo=123\n";
+    // A FIFO would block the program; a link leads out of the device folder.
+    ASSERT_EQ(mkfifo(dev.path("WDL_CE/WDL.ini").c_str(), 0600), 0);
+    EXPECT_TRUE(Import().empty());
+    EXPECT_TRUE(fs::is_fifo(dev.path("WDL_CE/WDL.ini")));
+    fs::remove(dev.path("WDL_CE/WDL.ini"));
+    fs::create_symlink(outside, dev.path("WDL_CE/WDL.ini"));
+    EXPECT_TRUE(Import().empty());
+    EXPECT_TRUE(fs::is_symlink(dev.path("WDL_CE/WDL.ini")));
+    EXPECT_EQ(GetModemNumber(), L"");
+    fs::remove(outside);
 }
 
 TEST_F(SettingsTest, ClearPasswordOfAnEarlierInstallationMovesToTheStore)

@@ -89,6 +89,10 @@ void CFunctionMenuDlg::OnRestore()
 void CFunctionMenuDlg::OnCardCopy()
 {
     DatFile::ExportResult exported = theApp.ExportDatFiles();
+    if (exported.failed) { // nothing written (old files may remain); the export has said why
+        ShowFullScreen();
+        return;
+    }
     std::vector<CString> files = exchange::RootDatFiles();
     bool ok = !files.empty();
     for (const CString& name : files)

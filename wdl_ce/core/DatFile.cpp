@@ -19,6 +19,8 @@ namespace {
 
 const wchar_t* const kImportFolder = L"\\WDL_CE\\Import\\";
 const wchar_t* const kMarker = L"\\WDL_CE\\Export\\export.tmp";
+// Larger import files are refused: a list of many thousand pieces stays far below.
+constexpr size_t kMaxImportFileBytes = 16u << 20;
 
 // ID_File of the lists whose file the last export wrote.
 std::set<long> g_exported;
@@ -267,17 +269,11 @@ void WriteHeader(CVellDBDataset& h, LineWriter& w, const CString& fileName, unsi
     w.EndLine();
 }
 
-// Writes a whole file durably; a partly written file is removed.
+// Writes a whole file durably through a temporary file: a kill or a failure meanwhile
+// never leaves a cut file under the name.
 bool WriteFile(const CString& path, const std::string& bytes)
 {
-    platform::DeviceFile f;
-    if (!f.Open(path, "wb"))
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    ok = f.Close(true) && ok;
-    if (!ok)
-        DeleteFile(path);
-    return ok;
+    return platform::WriteWholeFile(path, bytes);
 }
 
 // ---------------------------------------------------------------- import
@@ -438,18 +434,13 @@ bool ImportText(Tables& t, const CString& content, long id)
     return trans.Commit() != 0;
 }
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const CString& path, std::string& bytes)
+// The whole import file, or false when it is no plain file of the import folder (a
+// link, a FIFO, a name that would be read as a path), is too large, or cannot be read.
+bool ReadImportFile(const CString& name, std::string& bytes)
 {
-    platform::DeviceFile f;
-    if (!f.Open(path, "rb"))
+    if (name.Find(L'\\') >= 0 || name.Find(L'/') >= 0)
         return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
-        bytes.append(buf, n);
-    bool ok = !std::ferror(f.get());
-    return f.Close(false) && ok;
+    return platform::ReadOutsideFile(kImportFolder + name, kMaxImportFileBytes, bytes) == platform::ReadResult::Ok;
 }
 
 } // namespace
@@ -461,12 +452,23 @@ CString DatFileName(const CString& listName)
     return platform::SafeFileName(name) + L".DAT";
 }
 
+// The export could not read the lists or clear the old files: nothing is written and
+// no list is marked.
+ExportResult ExportFailed(ExportResult result, long currentFileId, const DatFileUi& ui, const CString& line1)
+{
+    g_exported.clear();
+    Wait(ui, false);
+    Status(ui, CString());
+    Say(ui, line1, L"Zoznamy neboli prenesené!", CString());
+    result.failed = true;
+    result.currentFileId = currentFileId;
+    return result;
+}
+
 ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
 {
     ExportResult result;
-    for (const CString& name : FindFiles(L"\\*.dat"))
-        DeleteFile(L"\\" + name);
-
+    const long currentBefore = currentFileId;
     Status(ui, L"Pripravujem prenos...");
     Wait(ui, true);
     g_exported.clear();
@@ -485,6 +487,8 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     CVellDBDataset& h = t.header;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
     for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
+        if (h.ReadFailed())
+            break;
         if (h.Load(prenos).lVal != PRENOS_MARKED)
             continue;
         Pending p{h.Load(idFile).lVal, h.Load(nameCol).bstrVal, CString(), LineWriter(codePage)};
@@ -494,6 +498,8 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         byId.emplace(p.id, lists.size());
         lists.push_back(std::move(p));
     }
+    if (h.ReadFailed())
+        return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
 
     // The pieces: one pass over each table for all marked lists, each list's rows in ID order.
     if (!lists.empty()) {
@@ -507,20 +513,27 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
                                                       {&t.sawn, SawnRecord(t.sawn)}};
         for (auto& [ds, record] : kinds) {
             const int owner = ds->FindField(L"ID_File");
-            for (ds->Reset(filter); !ds->Eof(); ds->MoveNextDS()) {
+            for (ds->Reset(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
                 auto it = byId.find(ds->Load(owner).lVal);
                 if (it != byId.end())
                     record.Write(lists[it->second].lines);
             }
+            if (ds->ReadFailed())
+                return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
         }
     }
 
-    std::vector<CString> taken; // file names written, compared without regard to case
+    // The files of the last export go first; one that stays would travel as if new.
+    for (const CString& name : FindFiles(L"\\*.dat"))
+        if (!DeleteFile(L"\\" + name))
+            return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
+
+    std::vector<CString> taken; // file names written, compared as the file layer matches names
     for (Pending& p : lists) {
         currentFileId = p.id;
         bool duplicate = false;
         for (const CString& t : taken)
-            duplicate = duplicate || t.CompareNoCase(p.fileName) == 0;
+            duplicate = duplicate || platform::SameFileName(t, p.fileName);
         if (duplicate) {
             Say(ui, L"Zoznam " + p.listName, L"má rovnaký názov ako iný", L"a nebol prenesený!");
             result.skipped.push_back(p.id);
@@ -555,31 +568,45 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
 
 namespace {
 
-void MarkLists(const std::set<long>& lists)
+// False (and said) when a list could not be marked: it stays marked and travels again.
+bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
 {
     CVellDBOwnDataset h(theHlavicka);
-    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File");
-    for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
+    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+    bool ok = true;
+    for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
         if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
             continue;
         h.Read();
         h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
-        h.SaveDS();
+        if (!h.SaveDS()) {
+            CString name = h.Load(nameCol).bstrVal;
+            name.TrimRight(L' ');
+            Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
+            ok = false;
+        }
     }
+    if (h.ReadFailed()) {
+        Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
+        ok = false;
+    }
+    return ok;
 }
 
 } // namespace
 
-void MarkTransferred()
+bool MarkTransferred(const DatFileUi& ui)
 {
-    MarkLists(g_exported);
+    bool ok = MarkLists(g_exported, ui);
     g_exported.clear();
+    return ok;
 }
 
-void MarkTransferred(const std::vector<long>& lists)
+bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui)
 {
-    MarkLists(std::set<long>(lists.begin(), lists.end()));
+    bool ok = MarkLists(std::set<long>(lists.begin(), lists.end()), ui);
     g_exported.clear();
+    return ok;
 }
 
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
@@ -590,7 +617,7 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
     for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.dat")) {
         CString path = kImportFolder + name;
         std::string bytes;
-        if (!ReadWholeFile(path, bytes)) {
+        if (!ReadImportFile(name, bytes)) {
             Say(ui, L"Súbor " + name, L"sa nedá prečítať!", CString());
             result.kept.push_back(path);
             continue;
@@ -603,7 +630,8 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
         if (t.header.MoveLastDS() && !t.header.Eof())
             id = t.header.Load(t.header.FindField(L"ID_File")).lVal + 1;
 
-        if (!ImportText(t, platform::FromCodePage(bytes), id)) {
+        // Without the last number the new list could take an existing list's number.
+        if (t.header.ReadFailed() || !ImportText(t, platform::FromCodePage(bytes), id)) {
             Say(ui, L"Súbor " + name, L"sa nedá uložiť!", CString());
             result.kept.push_back(path);
             continue;

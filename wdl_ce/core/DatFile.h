@@ -37,6 +37,8 @@ struct ExportResult {
     std::vector<CString> files;   // their device paths, in the same order
     std::vector<long> skipped;    // marked lists left unexported (and left marked)
     bool markerWritten = false;
+    bool failed = false;          // the lists could not be read or the old files not
+                                  // deleted: nothing written, nothing to mark, said so
 };
 
 struct ImportResult {
@@ -53,11 +55,12 @@ struct ImportResult {
 ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui = {});
 
 // Every list marked for transfer whose file the last ExportDatFiles wrote becomes
-// transferred (Prenos 2). Lists left out of that export stay marked.
-void MarkTransferred();
+// transferred (Prenos 2). Lists left out of that export stay marked. False (and
+// said) when a list could not be marked: it stays marked and travels again.
+bool MarkTransferred(const DatFileUi& ui = {});
 // Only these lists, when they are marked for transfer, become transferred (the lists
 // whose files a transfer handed over whole).
-void MarkTransferred(const std::vector<long>& lists);
+bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui = {});
 
 // Imports every "*.dat" (any case) of "\WDL_CE\Import" into a new list, then deletes it.
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});

@@ -26,6 +26,8 @@ void CFunctionMenuDlg::OnFtpUpload()
 
     DatFile::ExportResult exported = theApp.ExportDatFiles();
     ShowFullScreen();
+    if (exported.failed)
+        return; // nothing written; the export has said why
     theApp.ShowStatus(SW_SHOW, L"Pripája sa...");
 
     HINTERNET internet = InternetOpenW(L"GPRS", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);

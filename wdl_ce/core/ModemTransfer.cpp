@@ -182,6 +182,12 @@ int CWdlApp::ModemTransfer()
     }
     HANDLE port = SerialPortHandle;
     DatFile::ExportResult exported = ExportDatFiles();
+    if (exported.failed) { // nothing written; the export has said why
+        CloseHandle(SerialPortHandle);
+        SerialPortHandle = INVALID_HANDLE_VALUE;
+        HideStatus();
+        return 1;
+    }
     ShowStatus(SW_SHOW, L"Prenos...");
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 

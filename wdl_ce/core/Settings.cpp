@@ -91,12 +91,22 @@ bool WriteText(const wchar_t* section, const wchar_t* key, const CString& value)
     return Profile::WriteProfileString(section, key, value) != FALSE;
 }
 
+// Decided on the names as the registry would store them (cut at a NUL, the section's
+// backslashes and empty parts dropped, the registry's own case folding), so that no
+// spelling of the secret's place reaches the profile. Blanks around a name count as
+// the same name too: such a near spelling goes to the store rather than the profile.
 bool IsSecretKey(const CString& section, const CString& key)
 {
-    CString s = section, k = key;
-    s.Trim();
+    std::vector<CString> parts = platform::RegKeyPathParts(section);
+    std::vector<CString> kept;
+    for (CString& part : parts) {
+        part.Trim();
+        if (!part.IsEmpty())
+            kept.push_back(part);
+    }
+    CString k(key.c_str()); // up to a NUL, as the registry reads it
     k.Trim();
-    return s.CompareNoCase(kInternet) == 0 && k.CompareNoCase(kFtpPassword) == 0;
+    return kept.size() == 1 && platform::RegSameName(kept[0], kInternet) && platform::RegSameName(k, kFtpPassword);
 }
 
 // ---- Printer --------------------------------------------------------------------------
@@ -181,15 +191,8 @@ void LoadQualityCodes()
 
 namespace {
 
-// Reads the whole file; false on a read error.
-bool ReadAll(std::FILE* f, std::string& bytes)
-{
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.append(buf, n);
-    return !std::ferror(f);
-}
+// A settings file is a few kilobytes; a larger one is no settings file.
+constexpr size_t kMaxSettingsFileBytes = 1u << 20;
 
 } // namespace
 
@@ -197,11 +200,11 @@ void ImportSettingsFile(CStringList& iniKeys)
 {
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
-    platform::DeviceFile file;
-    if (file.Open(kSettingsFile, "rb")) {
-        std::string bytes;
-        bool keep = !ReadAll(file.get(), bytes);
-        file.Close();
+    // Only a plain file of the device folder is read (no link, FIFO or huge file); any
+    // other is left where it is, untouched.
+    std::string bytes;
+    if (platform::ReadOutsideFile(kSettingsFile, kMaxSettingsFileBytes, bytes) == platform::ReadResult::Ok) {
+        bool keep = false;
 
         UINT codePage = platform::CodePage();
         if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {

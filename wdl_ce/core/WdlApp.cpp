@@ -13,6 +13,7 @@
 #include "LogTables.h"
 #include "NamedMutex.h"
 #include "PlatformSleep.h"
+#include "RelayRequests.h"
 #include "Registry.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -549,7 +550,7 @@ BOOL CWdlApp::InitInstance()
     g_Connection.SetTransactionsEndedHook([this] { m_server.Resume(); });
     m_server.Listen(kHiddenWndClass, [this](const platform::ClassRequest& r) {
         ++m_nRunningRequests;
-        LRESULT result = OnOutsideRequest(r);
+        std::optional<LRESULT> result = OnOutsideRequest(r);
         --m_nRunningRequests;
         m_server.Resume();
         return result;
@@ -627,9 +628,9 @@ DatFile::ExportResult CWdlApp::ExportDatFiles()
     return r;
 }
 
-void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(); }
+void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(DatUi()); }
 
-void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists); }
+void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists, DatUi()); }
 
 void CWdlApp::ImportDatFiles()
 {
@@ -672,8 +673,12 @@ BOOL CWdlApp::OnRawKey(UINT vk, BOOL down)
 
 // ---- outside requests ---------------------------------------------------------------------
 
-LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
+// Only the relay's own requests run; any other frame (a window message such as
+// WM_CLOSE or WM_SETTEXT with an address from another process) is refused.
+std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
 {
+    if (!IsRelayRequest(request, VellMessageId))
+        return std::nullopt;
     FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
@@ -681,7 +686,7 @@ LRESULT CWdlApp::OnOutsideRequest(const platform::ClassRequest& request)
     }
     if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
         return 0;
-    return ::SendMessage(m_pMainWnd->m_hWnd, request.message, request.wParam, request.lParam);
+    return ::SendMessage(m_pMainWnd->m_hWnd, request.message, 0, request.lParam);
 }
 
 bool CWdlApp::ListScreenActive() const

@@ -194,7 +194,7 @@ private:
     void ApplicationKeysEnd();
     void ConstructScreens();
     void DestroyScreens();
-    LRESULT OnOutsideRequest(const platform::ClassRequest& request);
+    std::optional<LRESULT> OnOutsideRequest(const platform::ClassRequest& request);
     // Line-print mode (PrintLayer.cpp).
     BOOL OpenLinePrint();
     BOOL CloseLinePrint();
