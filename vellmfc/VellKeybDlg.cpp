@@ -166,15 +166,26 @@ void CVellKeybDlg::OnPaint()
     CFont* oldFont = dc.SelectObject(&fonts[0]);
     dc.SetBkMode(TRANSPARENT);
 
+    const RECT& area = dc.m_ps.rcPaint;
     for (CVellKeyboard* kb = m_pKeyboard; kb; kb = kb->m_pNext) {
         if (!kb->m_pKeys)
             continue;
-        int i = kb->m_nPressed >= 0 ? kb->m_nPressed : 0;
-        if (i > 0 && !ValidKey(kb, i))
+        if (kb->m_nPressed > 0 && !ValidKey(kb, kb->m_nPressed))
             continue;
+        // A press or release repaints only the held key. An area beyond that key (a box
+        // over the screen went away while a key was held) is painted whole, with the held
+        // key alone in its swapped look, so that no key is left erased.
+        bool heldOnly = false;
+        if (kb->m_nPressed >= 0) {
+            const CRect held = KeyRect(*kb, kb->m_pKeys[kb->m_nPressed]);
+            heldOnly = area.left >= held.left && area.top >= held.top && area.right <= held.right &&
+                       area.bottom <= held.bottom;
+        }
+        int i = heldOnly ? kb->m_nPressed : 0;
         for (; !kb->m_pKeys[i].m_bEnd; ++i) {
             const CVellKey& key = kb->m_pKeys[i];
-            const bool inverse = (kb->m_bPressed != FALSE) != ((key.m_nFlags & KEYF_INVERT) != 0);
+            const bool held = kb->m_bPressed && i == kb->m_nPressed;
+            const bool inverse = held != ((key.m_nFlags & KEYF_INVERT) != 0);
             dc.SetTextColor(inverse ? RGB(255, 255, 255) : RGB(0, 0, 0));
             dc.SelectObject(inverse ? &black : &white);
             const VellKeyFont kf = VellKeyFontOf(key.m_nFlags);
@@ -237,12 +248,11 @@ void CVellKeybDlg::OnPaint()
                     dc.DrawText(s, rcText, format);
             }
 
-            if (kb->m_nPressed >= 0) { // a press or release repaints only the held key
-                if (!kb->m_bPressed)
-                    kb->m_nPressed = -1;
+            if (heldOnly)
                 break;
-            }
         }
+        if (kb->m_nPressed >= 0 && !kb->m_bPressed)
+            kb->m_nPressed = -1; // the released key has its normal look again
     }
 
     dc.SelectObject(oldFont);

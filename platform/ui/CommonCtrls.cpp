@@ -159,9 +159,11 @@ void PostListNotify(HWND h, UINT code, int item, int sub)
         nm.iSubItem = sub;
         if (code == LVN_ITEMCHANGED) {
             nm.uChanged = LVIF_STATE;
-            nm.uNewState = LVIS_SELECTED | LVIS_FOCUSED;
-            if (QTreeWidget* t = Tree(h); t && item >= 0 && item < t->topLevelItemCount())
-                nm.lParam = t->topLevelItem(item)->data(0, kParamRole).value<qlonglong>();
+            if (QTreeWidget* t = Tree(h); t && item >= 0 && item < t->topLevelItemCount()) {
+                QTreeWidgetItem* it = t->topLevelItem(item);
+                nm.uNewState = (it->isSelected() ? LVIS_SELECTED : 0) | (t->currentItem() == it ? LVIS_FOCUSED : 0);
+                nm.lParam = it->data(0, kParamRole).value<qlonglong>();
+            }
         }
         Notify(h, code, &nm.hdr);
     });
@@ -184,7 +186,16 @@ QTreeWidget* MakeTree(HWND h, QWidget* parent)
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setFrameShape((h->style & WS_BORDER) || (h->exStyle & WS_EX_CLIENTEDGE) ? QFrame::Box : QFrame::NoFrame);
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [h, t] {
-        PostListNotify(h, LVN_ITEMCHANGED, t->indexOfTopLevelItem(t->currentItem()), 0);
+        // The user changed the highlight (code that sets it blocks this signal). What is
+        // highlighted is the selection mark: a tap on empty space clears both, so nothing
+        // acts on a row that no longer shows as selected.
+        QTreeWidgetItem* current = t->currentItem();
+        const QList<QTreeWidgetItem*> selected = t->selectedItems();
+        int mark = -1;
+        if (!selected.isEmpty())
+            mark = t->indexOfTopLevelItem(current && current->isSelected() ? current : selected.front());
+        t->setProperty("selectionMark", mark);
+        PostListNotify(h, LVN_ITEMCHANGED, mark >= 0 ? mark : t->indexOfTopLevelItem(current), 0);
     });
     QObject::connect(t, &QTreeWidget::itemClicked, t, [h, t](QTreeWidgetItem* it, int col) {
         PostListNotify(h, NM_CLICK, t->indexOfTopLevelItem(it), col);
@@ -592,6 +603,11 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     QComboBox* c = Combo(h);
     if (!c)
         return GenericProc(h, msg, w, l);
+    // A key is the user's: a new selection notifies the parent (CBN_SELCHANGE).
+    if (msg == WM_KEYDOWN) {
+        ForwardKeyToQt(h, UINT(w));
+        return 0;
+    }
     const QSignalBlocker block(c);
     auto insertSorted = [&](const QString& s) {
         int at = c->count();
@@ -687,9 +703,6 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case WM_GETTEXT:
         return CopyText(c->currentText(), reinterpret_cast<LPWSTR>(l), int(w));
     case WM_GETTEXTLENGTH: return c->currentText().size();
-    case WM_KEYDOWN:
-        ForwardKeyToQt(h, UINT(w));
-        return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
         if (GetFocus() != h)
@@ -753,6 +766,11 @@ LRESULT SliderProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     auto* s = qobject_cast<QSlider*>(h->widget.data());
     if (!s)
         return GenericProc(h, msg, w, l);
+    // A key is the user's: the slider notifies its parent (WM_HSCROLL) as for a drag.
+    if (msg == WM_KEYDOWN) {
+        ForwardKeyToQt(h, UINT(w));
+        return 0;
+    }
     const QSignalBlocker block(s);
     switch (msg) {
     case TBM_GETPOS: return s->value();
@@ -773,7 +791,6 @@ LRESULT SliderProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         s->setSingleStep(int(l));
         return old;
     }
-    case WM_KEYDOWN: ForwardKeyToQt(h, UINT(w)); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
         if (GetFocus() != h)

@@ -477,11 +477,13 @@ LRESULT CWnd::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_SIZE: OnSize(UINT(w), LOWORD(uintptr_t(l)), HIWORD(uintptr_t(l))); return 0;
     case WM_ACTIVATE: OnActivate(LOWORD(w), FromHandle(reinterpret_cast<HWND>(l)), HIWORD(w)); return 0;
     case WM_ENABLE: OnEnable(BOOL(w)); return 0;
+    // The sender is a slider or a scroll bar; MFC hands either on as a CScrollBar pointer
+    // (not a checked downcast: a slider is no CScrollBar object).
     case 0x0114: // WM_HSCROLL
-        OnHScroll(LOWORD(w), HIWORD(w), static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(l))));
+        OnHScroll(LOWORD(w), HIWORD(w), reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(l))));
         return 0;
     case 0x0115: // WM_VSCROLL
-        OnVScroll(LOWORD(w), HIWORD(w), static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(l))));
+        OnVScroll(LOWORD(w), HIWORD(w), reinterpret_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(l))));
         return 0;
     default:
         return DefWindowProc(msg, w, l);

@@ -796,7 +796,11 @@ void SyncGeometry(HWND h)
 {
     if (!h->widget)
         return;
-    h->widget->setGeometry(h->geom);
+    QRect g = h->geom;
+    // A combo box's height includes its drop-down list; closed it is one line high.
+    if (h->kind == WndKind::Combo)
+        g.setHeight(std::min(g.height(), h->widget->sizeHint().height()));
+    h->widget->setGeometry(g);
     EnsureBacking(h);
 }
 
@@ -825,6 +829,8 @@ void ApplyFont(HWND h)
     h->widget->setFont(h->font ? QFontFromHandle(h->font) : DefaultGuiFont());
     if (h->kind == WndKind::Edit)
         ApplyEditLook(h);
+    if (h->kind == WndKind::Combo)
+        SyncGeometry(h); // its closed height follows the font
 }
 
 void Repaint(HWND h, const QRect& r)

@@ -899,7 +899,8 @@ BOOL EnableWindow(HWND h, BOOL enable)
     if (!enable && g_focus && (g_focus == h || IsChild(h, g_focus)))
         SetFocus(nullptr);
     Send(h, WM_ENABLE, enable, 0);
-    InvalidateRect(h, nullptr, TRUE);
+    if (h->style & WS_CHILD)
+        InvalidateRect(h, nullptr, TRUE); // a control shows its state; a screen under a box is not redrawn
     return wasDisabled;
 }
 

@@ -175,6 +175,33 @@ TEST(Slave, WithoutTheMainProgramSendsNothingAndEndsWithZero)
     EXPECT_EQ(RunSlave({}), 0);
 }
 
+// A copy of the relay and its library that another user can run, whatever the mode of the
+// folders the build lies in (a checkout under a 0700 folder keeps that user out of bin/).
+class RunnableCopy {
+public:
+    RunnableCopy()
+    {
+        namespace fs = std::filesystem;
+        std::string tmpl = (fs::temp_directory_path() / "wdl-relay-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            return;
+        dir = tmpl;
+        std::error_code ec;
+        for (const char* f : {"Slave", "libWdlPlatform.so"}) {
+            fs::copy_file(fs::path(WDL_BIN_DIR) / f, fs::path(dir) / f, ec);
+            fs::permissions(fs::path(dir) / f, fs::perms(0755), ec);
+        }
+        fs::permissions(dir, fs::perms(0755), ec);
+    }
+    ~RunnableCopy()
+    {
+        std::error_code ec;
+        if (!dir.empty())
+            std::filesystem::remove_all(dir, ec);
+    }
+    std::string dir;
+};
+
 TEST(Slave, AnotherUsersRelayIsRefused)
 {
     if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
@@ -188,8 +215,10 @@ TEST(Slave, AnotherUsersRelayIsRefused)
 
     // The relay itself, run as another user, ends with 0 and reaches nothing.
     {
+        RunnableCopy relay;
+        ASSERT_FALSE(relay.dir.empty());
         std::vector<std::string> args = { "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                          WDL_BIN_DIR "/Slave", "K" };
+                                          relay.dir + "/Slave", "K" };
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());

@@ -120,6 +120,34 @@ TEST(CommonControls, ComboSliderAndPickerSetByCodeStaySilent)
     dlg.DestroyWindow();
 }
 
+// A key on a combo box or a slider is the user's: the screen hears of the change as it
+// does of a pick or a drag.
+TEST(CommonControls, ComboAndSliderKeysNotifyTheScreen)
+{
+    CommonDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_COMMON));
+    dlg.combo.AddString(L"Smrek");
+    dlg.combo.AddString(L"Borovica");
+    dlg.combo.SetCurSel(0);
+    dlg.slider.SetRange(1, 6);
+    dlg.slider.SetPos(6);
+    dlg.ShowWindow(SW_SHOW);
+
+    dlg.combo.SetFocus();
+    keybd_event(VK_DOWN, 0, 0, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(dlg.combo.GetCurSel(), 1);
+    EXPECT_EQ(dlg.notes, std::vector<UINT>{UINT(CBN_SELCHANGE)});
+
+    dlg.notes.clear();
+    dlg.slider.SetFocus();
+    keybd_event(VK_LEFT, 0, 0, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(dlg.slider.GetPos(), 5);
+    EXPECT_EQ(dlg.notes, (std::vector<UINT>{0x10000 | TB_THUMBPOSITION, 0x10000 | TB_ENDTRACK}));
+    dlg.DestroyWindow();
+}
+
 TEST(CommonControls, ListKeysNotifyTheScreenAndMoveTheSelection)
 {
     CommonDlg dlg;

@@ -345,4 +345,21 @@ TEST_F(KeybScreen, HeldKeyIsDrawnInverseAndReleasedKeyNormal)
     EXPECT_EQ(inside(bs), qRgb(0, 0, 0));
 }
 
+TEST_F(KeybScreen, AreaUncoveredWhileAKeyIsHeldIsPaintedWhole)
+{
+    // A box over the screen goes away while a key is held (its release went to the box):
+    // the uncovered keys come back, the held one still in its swapped look.
+    auto* w = static_cast<QWidget*>(platform::WidgetOf(screen.m_hWnd));
+    const CRect a = CVellKeybDlg::KeyRect(kbA, keysA[0]);
+    const CRect bs = CVellKeybDlg::KeyRect(kbA, keysA[10]); // KEYF_INVERT
+    auto inside = [&](const CRect& r) { return w->grab().toImage().pixel(r.left + 4, r.top + 4); };
+    SendMouse(screen.m_hWnd, QEvent::MouseButtonPress, a.left + 10, a.top + 10);
+    screen.InvalidateRect(nullptr, TRUE);
+    platform::PumpMessages();
+    EXPECT_EQ(inside(a), qRgb(0, 0, 0));
+    EXPECT_EQ(inside(bs), qRgb(0, 0, 0));
+    SendMouse(screen.m_hWnd, QEvent::MouseButtonRelease, a.left + 10, a.top + 10);
+    EXPECT_EQ(inside(a), qRgb(255, 255, 255));
+}
+
 } // namespace

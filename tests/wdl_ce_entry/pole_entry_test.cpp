@@ -133,6 +133,15 @@ TEST_F(PoleTest, IssuedPolesKeepTheirKeyAndADeleteGivesTheSourceBack)
     EXPECT_EQ(CWnd::GetFocus(), &ty->m_Cislo);
     EXPECT_EQ(ty->GetKeyboard(), &keybZiff);
     EXPECT_FALSE(ty->m_Pocet.IsWindowVisible());
+    // Enter before any number: refused by Test (the new record carries the last pole's
+    // species, not its count); the hidden count edit hands the focus to the number.
+    TapAction(KEYACT_OK);
+    EXPECT_EQ(boxes, std::vector<CString>{CString(L"Chýba počet!")});
+    EXPECT_EQ(CWnd::GetFocus(), &ty->m_Cislo);
+    EXPECT_FALSE(ty->m_Pocet.IsWindowVisible());
+    EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Tyce"), Rows{"6"});
+    boxes.clear();
+    TapAction(IDC_ENTRY_ZIFF); // the digits again
 
     // Stock list and another list: each copy keeps its source's key; both sources marked.
     for (const wchar_t* n : {L"701", L"702"}) {
@@ -209,4 +218,26 @@ TEST_F(PoleTest, ALookupReplyOf39CharactersIsTakenAndItsVolumeComputedAgain)
               Rows{"1|4|801|SM|Zd|1|2  |335|10|34|RK|P|0"});
     EXPECT_EQ(CWnd::GetFocus(), &ty->m_Cislo);
     EXPECT_FALSE(ty->m_Pocet.IsWindowVisible());
+}
+
+TEST_F(PoleTest, ARefusedDeleteKeepsTheCopyAndItsSourceMarked)
+{
+    AddList(2, "V", "Vydaj");
+    AddPole(*this, 0, 5, 701, 10, 1);
+    AddPole(*this, 2, 5, 701, 10, 1);
+    ASSERT_TRUE(Exec(Db(), "CREATE TRIGGER refuse BEFORE DELETE ON WDL_Tyce BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const std::string rows = "SELECT ID_File, ID, Cislo, Vyber FROM WDL_Tyce ORDER BY ID_File, ID";
+    OpenList(2);
+    DeviceKey(VK_UP);
+    ASSERT_EQ(Value(ty->m_Cislo), 701);
+    TapDeleteRow();
+    EXPECT_EQ(boxes, (std::vector<CString>{CString(L"Záznam sa nepodarilo"), CString(L"uložiť!")}));
+    EXPECT_EQ(Query(Db(), rows), (Rows{"0|5|701|1", "2|5|701|1"}));
+    EXPECT_EQ(Value(ty->m_Cislo), 701); // still on the copy
+    // Allowed again: the same delete goes through.
+    ASSERT_TRUE(Exec(Db(), "DROP TRIGGER refuse"));
+    boxes.clear();
+    TapDeleteRow();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Query(Db(), rows), Rows{"0|5|701|0"});
 }

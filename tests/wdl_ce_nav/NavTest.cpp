@@ -213,6 +213,16 @@ void NavApp::TapRow(int row, bool twice)
     }
 }
 
+void NavApp::TapBelowRows()
+{
+    auto* tree = static_cast<QTreeWidget*>(platform::WidgetOf(theApp.m_pListSelectDlg->m_list.m_hWnd));
+    ASSERT_NE(tree, nullptr);
+    const QPointF p(20, tree->viewport()->height() - 3);
+    ASSERT_EQ(tree->itemAt(p.toPoint()), nullptr);
+    SendMouse(tree->viewport(), QEvent::MouseButtonPress, p);
+    SendMouse(tree->viewport(), QEvent::MouseButtonRelease, p);
+}
+
 CString NavApp::RowText(int row, int col) { return theApp.m_pListSelectDlg->m_list.GetItemText(row, col); }
 
 int NavApp::RowCount() { return theApp.m_pListSelectDlg->m_list.GetItemCount(); }

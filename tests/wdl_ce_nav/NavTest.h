@@ -41,6 +41,8 @@ protected:
     void Type(const wchar_t* text);
     // Taps (or double-taps) a row of the list selection's view.
     void TapRow(int row, bool twice = false);
+    // Taps the list selection's view below its last row.
+    void TapBelowRows();
     CString RowText(int row, int col);
     int RowCount();
     CString Text(CWnd* screen, int id);

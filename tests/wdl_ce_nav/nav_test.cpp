@@ -361,6 +361,32 @@ TEST_F(Nav, DeletingAListTakesItsPiecesAndNoOtherList)
     EXPECT_EQ(Query("SELECT ID_File FROM WDL_Hlavicka"), Rows{{"3"}});
 }
 
+TEST_F(Nav, WhatShowsHighlightedIsWhatDeleteTransferAndModelActOn)
+{
+    Start();
+    AddList(1, "PRVY", " ", 0, false);
+    AddList(2, "DRUHY", " ", 0, false);
+    ToListSelection();
+    TapRow(1);
+    EXPECT_EQ(Select().m_list.GetSelectionMark(), 1);
+    // A tap on empty space takes the highlight away, and with it the row the keys act on.
+    TapBelowRows();
+    EXPECT_EQ(Select().m_list.GetCurSel(), -1);
+    EXPECT_EQ(Select().m_list.GetSelectionMark(), -1);
+    TapKey(L"Prenos");
+    TapKey(L"Model");
+    boxTexts.clear();
+    answers = {IDC_BOX_YES, IDC_BOX_YES};
+    TapBar(4);
+    EXPECT_TRUE(boxTexts.empty());
+    EXPECT_EQ(Query("SELECT ID_File, Prenos FROM WDL_Hlavicka ORDER BY ID_File"), (Rows{{"1", "0"}, {"2", "0"}}));
+    // The row highlighted again is the one acted on.
+    TapRow(0);
+    EXPECT_EQ(Select().m_list.GetSelectionMark(), 0);
+    TapKey(L"Prenos");
+    EXPECT_EQ(Query("SELECT ID_File, Prenos FROM WDL_Hlavicka ORDER BY ID_File"), (Rows{{"1", "1"}, {"2", "0"}}));
+}
+
 TEST_F(Nav, OpeningAListLeadsToItsMenuAndBack)
 {
     Start();

@@ -34,14 +34,15 @@ PrinterPeer::~PrinterPeer()
 
 std::string PrinterPeer::Received()
 {
-    // The job has returned and its port is closed: what is still under way arrives
-    // within moments; wait until the count stops growing.
+    // The job has returned and its port is drained: what is still on its way arrives
+    // within moments. Wait until the count stayed the same for half a second (a loaded
+    // machine may hold the reading thread back for a while).
     size_t last = size_t(-1);
-    for (int i = 0; i < 200; ++i) {
+    int quiet = 0;
+    for (int i = 0; i < 400 && quiet < 5; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_bytes.size() == last)
-            break;
+        quiet = m_bytes.size() == last ? quiet + 1 : 0;
         last = m_bytes.size();
     }
     std::lock_guard<std::mutex> lock(m_mutex);

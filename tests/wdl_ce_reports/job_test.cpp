@@ -186,6 +186,23 @@ TEST_F(Jobs, TheFooterNeverRunsPastThePageEnd)
     }
 }
 
+TEST_F(Jobs, AJobOnAPrinterWithoutCodesLeavesTheNextPagedJobItsPageBreaks)
+{
+    Start();
+    AddList(1, " ", "STRANY");
+    AddLogs(1, 80);
+    OpenEvaluation(1);
+    UsePrintFile(PRINTER_NOCODES);
+    TapKey(L"Tlač");
+    EXPECT_FALSE(Contains(PrintFile(), "Strana"));
+    UsePrintFile(PRINTER_EPSON_LX300);
+    TapKey(L"Tlač");
+    const std::string bytes = PrintFile();
+    EXPECT_TRUE(Contains(bytes, "Strana: 1\f")) << bytes;
+    EXPECT_LE(size_t(std::count(bytes.begin(), bytes.begin() + long(bytes.find('\f')), '\n')),
+              size_t(PageLinesOf(PRINTER_EPSON_LX300)));
+}
+
 TEST_F(Jobs, ImportedCountsAndBarkValuesPrintNumbers)
 {
     Start();

@@ -58,6 +58,7 @@ BOOL CListSelectDlg::OnInitDialog()
     lf.lfHeight = 110;
     SetFont(IDC_LISTS, lf);
     SetKeyboard(&keybListSelect);
+    FillList();
     return TRUE;
 }
 

@@ -98,12 +98,29 @@ bool WriteAll(HANDLE port, const std::string& bytes)
 }
 
 // Up to `attempts` of a pause and one read; true at the first read that holds `what`.
-bool WaitFor(HANDLE port, int attempts, DWORD pauseMs, const std::string& what)
+// rest: bytes that came behind an earlier match in the same read, looked at first, and
+// on a match the bytes behind this one (so an ENQ that comes together with CONNECT
+// counts).
+bool WaitFor(HANDLE port, int attempts, DWORD pauseMs, const std::string& what, std::string* rest = nullptr)
 {
+    if (rest && !rest->empty()) {
+        size_t at = rest->find(what);
+        std::string behind = at == std::string::npos ? std::string() : rest->substr(at + what.size());
+        rest->clear();
+        if (at != std::string::npos) {
+            *rest = behind;
+            return true;
+        }
+    }
     for (int i = 0; i < attempts; ++i) {
         platform::Sleep(pauseMs);
-        if (ReadSome(port).find(what) != std::string::npos)
+        std::string got = ReadSome(port);
+        size_t at = got.find(what);
+        if (at != std::string::npos) {
+            if (rest)
+                *rest = got.substr(at + what.size());
             return true;
+        }
     }
     return false;
 }
@@ -182,8 +199,9 @@ int CWdlApp::ModemTransfer()
         if (ReadSome(port).find("OK") != std::string::npos) {
             CString dial = CString::Formatted(settings::GetModemDialing() == 1 ? L"ATDP%s\r" : L"ATDT%s\r", number);
             ShowStatus(SW_SHOW, dial);
-            connected = WriteAll(port, platform::ToCodePage(dial)) && WaitFor(port, 30, 100, "CO") &&
-                        WaitFor(port, 10, 1000, std::string(1, modem::ENQ));
+            std::string rest;
+            connected = WriteAll(port, platform::ToCodePage(dial)) && WaitFor(port, 30, 100, "CO", &rest) &&
+                        WaitFor(port, 10, 1000, std::string(1, modem::ENQ), &rest);
         }
     }
 

@@ -20,14 +20,18 @@
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
+#include "CommSettingsDlg.h"
 #include "EvalMenuDlg.h"
 #include "EvalViewDlg.h"
+#include "FirmDlg.h"
 #include "FunctionMenuDlg.h"
 #include "HeaderDlg.h"
 #include "ListMenuDlg.h"
 #include "ListSelectDlg.h"
 #include "MainDlg.h"
 #include "NewListDlg.h"
+#include "PrinterDlg.h"
+#include "SettingsDlg.h"
 #include "SpeciesDlg.h"
 #include "RezivoDlg.h"
 #include "RovnackaDlg.h"
@@ -347,20 +351,37 @@ void CWdlApp::ConstructScreens()
     m_screens[6] = m_pFunctionMenuDlg = new CFunctionMenuDlg;
     m_screens[7] = m_pEvalMenuDlg = new CEvalMenuDlg;
     m_screens[8] = m_pEvalViewDlg = new CEvalViewDlg;
+    m_screens[9] = m_pPrinterDlg = new CPrinterDlg;
     m_screens[10] = m_pRovnackaDlg = new CRovnackaDlg;
     m_screenScan[10] = [this] { m_pRovnackaDlg->Scan(); };
     m_screens[11] = m_pTyceDlg = new CTyceDlg;
     m_screenScan[11] = [this] { m_pTyceDlg->Scan(); };
     m_screens[12] = m_pRezivoDlg = new CRezivoDlg;
     m_screenScan[12] = [this] { m_pRezivoDlg->Scan(); };
+    m_screens[13] = m_pFirmDlg = new CFirmDlg;
+    m_screens[14] = m_pSettingsDlg = new CSettingsDlg;
+    m_screens[15] = m_pCommDlg = new CCommSettingsDlg;
     m_screens[16] = m_pSpeciesDlg = new CSpeciesDlg;
-    // The printer (9), firm lines (13), device settings (14) and communication settings
-    // (15) screens take their slots as they are built; an empty slot is skipped by
-    // creation and shut-down, and a switch to it does nothing.
+}
+
+void CWdlApp::FinishStart()
+{
+    if (m_bScreensBuilt || !m_bStarted)
+        return;
+    m_bScreensBuilt = true;
+    // Building a screen gives its first control the focus, as the dialog manager does;
+    // the control that had it gets it back. The list selection fills itself when built.
+    HWND focus = ::GetFocus();
+    for (CVellBaseDlg* dlg : m_screens)
+        if (dlg)
+            dlg->Create();
+    if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
+        ::SetFocus(focus);
 }
 
 void CWdlApp::DestroyScreens()
 {
+    m_bScreensBuilt = false;
     if (m_pInfoDlg) {
         if (m_pInfoDlg->m_hWnd && ::IsWindow(m_pInfoDlg->m_hWnd))
             m_pInfoDlg->DestroyWindow();
@@ -474,10 +495,10 @@ BOOL CWdlApp::InitInstance()
     ResetCodeTables();
     ImportSettingsFile();
 
+    // The main screen is built now; the others once it is up (FinishStart).
     ConstructScreens();
-    for (CVellBaseDlg* dlg : m_screens)
-        if (dlg)
-            dlg->Create();
+    if (MainScreen())
+        MainScreen()->Create();
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
@@ -511,6 +532,7 @@ BOOL CWdlApp::InitInstance()
 
     m_wedge.Bind();
     m_bStarted = true;
+    ::SetTimer(hidden->m_hWnd, kFinishStartTimer, 0, nullptr);
 
     // Requests from other processes run only from here on, one at a time (a request
     // that arrives in a box of the running one waits for its end), and never inside an
@@ -648,6 +670,7 @@ std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& r
 {
     if (!IsRelayRequest(request, VellMessageId))
         return std::nullopt;
+    FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
@@ -723,6 +746,11 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER && wParam == kFinishStartTimer) {
+        ::KillTimer(hWnd, kFinishStartTimer);
+        theApp.FinishStart();
+        return 0;
+    }
     if (message == WM_CLOSE && ExitAfterStart()) {
         // The start measurement: the message loop has taken its first message.
         std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -45,6 +45,8 @@ constexpr LPARAM VELLMSG_SCAN = 52;
 
 // The hidden window's class; other processes see it as "WCE_clsWDL_CE".
 inline constexpr wchar_t kHiddenWndClass[] = L"clsWDL_CE";
+// Timer of the hidden window that builds the remaining screens after start-up.
+inline constexpr UINT_PTR kFinishStartTimer = 0x57A7;
 inline constexpr wchar_t kVellMessageName[] = L"WM_VELL_MESSAGE";
 // The application keys' registry (HKEY_LOCAL_MACHINE) and the relay's device path.
 inline constexpr wchar_t kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";
@@ -135,6 +137,10 @@ public:
     CVellBaseDlg* Screen(int i) const { return i >= 0 && i < kScreenCount ? m_screens[i] : nullptr; }
     // Refills the list selection (nothing without the screen).
     void FillListSelection();
+    // Builds the screens that are not built yet. Start-up builds only the main screen and
+    // leaves the rest to the first turn of the message loop (the user sees the main screen
+    // sooner); a request, or a test, that comes first gets them built at once.
+    void FinishStart();
 
     // The shell's application keys: F1..F6 run the command of 40C1..40C6.
     BOOL OnRawKey(UINT vk, BOOL down) override;
@@ -208,6 +214,7 @@ private:
     bool m_bKeysSet = false;
     bool m_bCompanions = false;
     bool m_bStarted = false;
+    bool m_bScreensBuilt = false;
     bool m_bEventsSet = false;
     // The running line-print job: its printer type to restore, and whether a write failed.
     BYTE m_nLinePrintSavedType = 0;

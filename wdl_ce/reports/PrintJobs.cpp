@@ -32,6 +32,9 @@ void CEvalMenuDlg::OnPrint()
         theApp.ShowWarning(L"Chyba!");
         return;
     }
+    // The footer of the job before held the page rule off; on a printer without codes or
+    // in line-print mode nothing released it since.
+    theApp.m_bNoFF = FALSE;
     if (theApp.m_nPrinterType == PRINTER_NOCODES)
         LineEnd();
 
