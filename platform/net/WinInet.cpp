@@ -1,6 +1,6 @@
 #include "WinInet.h"
 
-#include <curl/curl.h>
+#include "CurlLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +52,7 @@ void Wipe(std::string& secret)
 void Free(InternetHandle* h)
 {
     if (h->curl)
-        curl_easy_cleanup(h->curl); // says QUIT on an open connection
+        platform::curl::Lib().easy_cleanup(h->curl); // says QUIT on an open connection
     Wipe(h->password);
     delete h;
 }
@@ -96,17 +96,17 @@ DWORD ErrorOf(CURLcode code)
 // Points the connection at a path of the server; false when the URL cannot be built.
 bool SetTarget(InternetHandle* h, const std::string& path)
 {
-    CURLU* url = curl_url();
-    bool ok = url && curl_url_set(url, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
-              curl_url_set(url, CURLUPART_HOST, h->host.c_str(), 0) == CURLUE_OK &&
-              curl_url_set(url, CURLUPART_PORT, std::to_string(h->port).c_str(), 0) == CURLUE_OK &&
-              curl_url_set(url, CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK;
+    CURLU* url = platform::curl::Lib().url();
+    bool ok = url && platform::curl::Lib().url_set(url, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
+              platform::curl::Lib().url_set(url, CURLUPART_HOST, h->host.c_str(), 0) == CURLUE_OK &&
+              platform::curl::Lib().url_set(url, CURLUPART_PORT, std::to_string(h->port).c_str(), 0) == CURLUE_OK &&
+              platform::curl::Lib().url_set(url, CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK;
     char* text = nullptr;
-    ok = ok && curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK;
+    ok = ok && platform::curl::Lib().url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK;
     if (ok)
-        ok = curl_easy_setopt(h->curl, CURLOPT_URL, text) == CURLE_OK;
-    curl_free(text);
-    curl_url_cleanup(url);
+        ok = platform::curl::Lib().easy_setopt(h->curl, CURLOPT_URL, text) == CURLE_OK;
+    platform::curl::Lib().free(text);
+    platform::curl::Lib().url_cleanup(url);
     return ok;
 }
 
@@ -114,16 +114,16 @@ void SetCommonOptions(InternetHandle* h)
 {
     platform::FtpDeadlines d = platform::GetFtpDeadlines();
     CURL* c = h->curl;
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(c, CURLOPT_USERNAME, h->user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, h->password.c_str());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(d.connectMs));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, long((d.replyMs + 999) / 1000)));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long((d.stallMs + 999) / 1000)));
-    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(c, CURLOPT_FTPPORT, h->passive ? nullptr : "-");
+    platform::curl::Lib().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+    platform::curl::Lib().easy_setopt(c, CURLOPT_USERNAME, h->user.c_str());
+    platform::curl::Lib().easy_setopt(c, CURLOPT_PASSWORD, h->password.c_str());
+    platform::curl::Lib().easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(d.connectMs));
+    platform::curl::Lib().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, std::max(1L, long((d.replyMs + 999) / 1000)));
+    platform::curl::Lib().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long((d.stallMs + 999) / 1000)));
+    platform::curl::Lib().easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
+    platform::curl::Lib().easy_setopt(c, CURLOPT_FTPPORT, h->passive ? nullptr : "-");
 }
 
 std::string Utf8(LPCWSTR s) { return s ? CString(s).ToUtf8() : std::string(); }
@@ -146,16 +146,16 @@ size_t ReadChunk(char* buffer, size_t size, size_t count, void* user)
 // Deletes a name on the server; the answer does not matter.
 void DeleteRemote(InternetHandle* h, const std::string& name)
 {
-    curl_easy_setopt(h->curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(h->curl, CURLOPT_READFUNCTION, nullptr);
-    curl_easy_setopt(h->curl, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(h->curl, CURLOPT_NOBODY, 1L);
-    curl_slist* commands = curl_slist_append(nullptr, ("DELE " + name).c_str());
-    curl_easy_setopt(h->curl, CURLOPT_QUOTE, commands);
+    platform::curl::Lib().easy_setopt(h->curl, CURLOPT_UPLOAD, 0L);
+    platform::curl::Lib().easy_setopt(h->curl, CURLOPT_READFUNCTION, nullptr);
+    platform::curl::Lib().easy_setopt(h->curl, CURLOPT_READDATA, nullptr);
+    platform::curl::Lib().easy_setopt(h->curl, CURLOPT_NOBODY, 1L);
+    curl_slist* commands = platform::curl::Lib().slist_append(nullptr, ("DELE " + name).c_str());
+    platform::curl::Lib().easy_setopt(h->curl, CURLOPT_QUOTE, commands);
     if (SetTarget(h, "/"))
-        curl_easy_perform(h->curl);
-    curl_easy_setopt(h->curl, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(commands);
+        platform::curl::Lib().easy_perform(h->curl);
+    platform::curl::Lib().easy_setopt(h->curl, CURLOPT_QUOTE, nullptr);
+    platform::curl::Lib().slist_free_all(commands);
 }
 
 } // namespace
@@ -178,8 +178,10 @@ FtpDeadlines GetFtpDeadlines()
 
 HINTERNET InternetOpenW(LPCWSTR, DWORD, LPCWSTR, LPCWSTR, DWORD)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (!platform::curl::Lib().loaded) {
+        SetLastError(DWORD(ERROR_INTERNET_EXTENDED_ERROR));
+        return nullptr;
+    }
     auto* h = new InternetHandle(InternetHandle::Session);
     std::lock_guard lock(g_mutex);
     Handles().insert(h);
@@ -215,15 +217,15 @@ HINTERNET InternetConnectW(HINTERNET internet, LPCWSTR serverName, INTERNET_PORT
         error = DWORD(ERROR_INTERNET_NAME_NOT_RESOLVED);
     else if (HasControlCharacters(h->user) || HasControlCharacters(h->password))
         error = DWORD(ERROR_INTERNET_INCORRECT_PASSWORD);
-    else if (!(h->curl = curl_easy_init()))
+    else if (!(h->curl = platform::curl::Lib().easy_init()))
         error = DWORD(ERROR_INTERNET_EXTENDED_ERROR);
     if (!error) {
         SetCommonOptions(h);
         // Connects and logs in; the connection stays for the puts that follow.
-        curl_easy_setopt(h->curl, CURLOPT_NOBODY, 1L);
+        platform::curl::Lib().easy_setopt(h->curl, CURLOPT_NOBODY, 1L);
         if (!SetTarget(h, "/"))
             error = DWORD(ERROR_INTERNET_NAME_NOT_RESOLVED);
-        else if (CURLcode code = curl_easy_perform(h->curl); code != CURLE_OK)
+        else if (CURLcode code = platform::curl::Lib().easy_perform(h->curl); code != CURLE_OK)
             error = ErrorOf(code);
     }
     if (error) {
@@ -259,21 +261,21 @@ BOOL FtpPutFileW(HINTERNET connection, LPCWSTR localFile, LPCWSTR newRemoteFile,
     std::fseek(up.file, 0, SEEK_SET);
 
     CURL* c = h->curl;
-    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, (flags & FTP_TRANSFER_TYPE_ASCII) ? 1L : 0L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadChunk);
-    curl_easy_setopt(c, CURLOPT_READDATA, &up);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size < 0 ? 0 : size));
-    CURLcode code = SetTarget(h, PathOf(remote)) ? curl_easy_perform(c) : CURLE_URL_MALFORMAT;
+    platform::curl::Lib().easy_setopt(c, CURLOPT_NOBODY, 0L);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_TRANSFERTEXT, (flags & FTP_TRANSFER_TYPE_ASCII) ? 1L : 0L);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_READFUNCTION, ReadChunk);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_READDATA, &up);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size < 0 ? 0 : size));
+    CURLcode code = SetTarget(h, PathOf(remote)) ? platform::curl::Lib().easy_perform(c) : CURLE_URL_MALFORMAT;
     std::fclose(up.file);
     if (code == CURLE_OK && size >= 0) {
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+        platform::curl::Lib().easy_setopt(c, CURLOPT_UPLOAD, 0L);
         return TRUE;
     }
     if (up.started)
         DeleteRemote(h, remote);
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+    platform::curl::Lib().easy_setopt(c, CURLOPT_UPLOAD, 0L);
     SetLastError(code == CURLE_OK ? DWORD(ERROR_READ_FAULT) : ErrorOf(code));
     return FALSE;
 }

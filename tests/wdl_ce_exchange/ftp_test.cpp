@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -192,13 +193,21 @@ TEST_F(Ftp, AFileTheServerDoesNotTakeStopsTheUploadAndLeavesNoPartBehind)
 {
     for (const char* mode : {"readonly", "cut"}) {
         SCOPED_TRACE(mode);
+        // A store refused at once leaves the server's older copy alone.
+        const bool readonly = std::string(mode) == "readonly";
+        if (readonly)
+            std::ofstream(serverRoot + "/vella-web/data/DRUHY.DAT") << "older copy";
         FtpPeer peer(serverRoot, mode);
         ASSERT_GT(peer.port(), 0);
         UsePort(peer.port());
         Upload();
         EXPECT_EQ(boxTexts, (Strings{L"Preniesť súbory?", L"Chyba!", L"FtpPutFile", L"vella-web/data/DRUHY.DAT"}));
-        EXPECT_TRUE(Stored().empty());
+        if (readonly)
+            EXPECT_EQ(Stored(), (std::map<std::string, std::string>{{"DRUHY.DAT", "older copy"}}));
+        else
+            EXPECT_TRUE(Stored().empty());
         EXPECT_EQ(Marks(), "110");
+        fs::remove(serverRoot + "/vella-web/data/DRUHY.DAT");
     }
 }
 

@@ -63,7 +63,15 @@ public:
         std::lock_guard lock(m_mutex);
         return m_dial;
     }
-    bool eot() const
+    // Waits (a while) for the EOT that ends the transfer; it may still be on its way
+    // through socat when the program is done.
+    bool eot()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::seconds(20), [&] { return m_eot; });
+        return m_eot;
+    }
+    bool eotNow() const
     {
         std::lock_guard lock(m_mutex);
         return m_eot;
@@ -127,6 +135,7 @@ private:
             } else {
                 if (!buf.empty() && buf[0] == EOT) {
                     m_eot = true;
+                    m_cv.notify_all();
                     buf.erase(0, 1);
                     continue;
                 }
@@ -264,6 +273,17 @@ TEST_F(Modem, EveryLineGoesAsOneAcknowledgedFrameAndTheListsBecomeTransferred)
     }
 }
 
+TEST_F(Modem, NothingMarkedSendsOnlyTheEnd)
+{
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 0");
+    ModemPeer peer(pty, Script{});
+    Transfer(peer);
+    EXPECT_EQ(boxTexts, (Strings{L"Prenos bol úspešne", L"ukončený."}));
+    EXPECT_TRUE(peer.frames().empty());
+    EXPECT_TRUE(peer.eot());
+    EXPECT_EQ(Marks(), "000");
+}
+
 TEST_F(Modem, AnUnacknowledgedFrameSkipsTheRestOfItsFileAndThatListStaysMarked)
 {
     ModemPeer peer(pty, Script{true, "CONNECT 9600\r\n", true, 3});
@@ -297,7 +317,8 @@ TEST_F(Modem, NoConnectionEndsWithAMessageAndMarksNothing)
         Transfer(peer);
         EXPECT_EQ(boxTexts, (Strings{L"Chyba!", L"Spojenie zlyhalo!"}));
         EXPECT_TRUE(peer.frames().empty());
-        EXPECT_FALSE(peer.eot());
+        peer.WaitIdle();
+        EXPECT_FALSE(peer.eotNow());
         EXPECT_EQ(Marks(), "110");
         EXPECT_EQ(DatFiles("").size(), 2u); // the files stay for the next try
     }
