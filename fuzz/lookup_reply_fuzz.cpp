@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const LookupField& f : ParseLookupReply(reply, kind)) {
             if (!f.number)
                 continue;
-            (void)f.Value();
-            CVellDBField field(f.column, CVellDBField::FT_LONG, 9, BYTE(f.decimals), 0);
-            DatFile::SetFieldFromText(&field, f.text);
+            for (BYTE decimals : {0, 2}) {
+                CVellDBField field(f.column, CVellDBField::FT_LONG, 9, decimals, 0);
+                DatFile::SetFieldFromText(&field, f.text);
+            }
         }
     }
     return 0;

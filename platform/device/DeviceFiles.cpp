@@ -267,6 +267,69 @@ CString FoldFileName(const CString& name)
 
 bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) == FoldFileName(b); }
 
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files)
+{
+    std::vector<bool> ok(files.size(), false);
+    std::vector<std::string> dst(files.size()), tmp(files.size());
+    int anyFd = -1;
+    for (size_t i = 0; i < files.size(); ++i) {
+        struct stat st;
+        if (!MapDevicePath(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
+            continue;
+        tmp[i] = dst[i] + ".wdltmp-XXXXXX";
+        int out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
+        if (out < 0) {
+            tmp[i].clear();
+            continue;
+        }
+        bool good = ::fchmod(out, 0644) == 0;
+        const std::string& bytes = files[i].bytes;
+        for (size_t off = 0; good && off < bytes.size();) {
+            ssize_t w = ::write(out, bytes.data() + off, bytes.size() - off);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                good = false;
+            else
+                off += size_t(w);
+        }
+        if (good && anyFd < 0)
+            anyFd = ::dup(out);
+        good = ::close(out) == 0 && good;
+        if (!good) {
+            ::unlink(tmp[i].c_str());
+            tmp[i].clear();
+            continue;
+        }
+        ok[i] = true;
+    }
+    // One sync for the data of every file (they lie in the one device folder).
+    const bool synced = anyFd >= 0 && ::syncfs(anyFd) == 0;
+    if (anyFd >= 0)
+        ::close(anyFd);
+    std::vector<std::string> folders;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!ok[i])
+            continue;
+        if (!synced || ::rename(tmp[i].c_str(), dst[i].c_str()) != 0) {
+            ::unlink(tmp[i].c_str());
+            ok[i] = false;
+            continue;
+        }
+        std::string folder = fs::path(dst[i]).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) {
+        if (SyncParentFolder(folder + "/x"))
+            continue;
+        for (size_t i = 0; i < files.size(); ++i)
+            if (ok[i] && fs::path(dst[i]).parent_path().string() == folder)
+                ok[i] = false;
+    }
+    return ok;
+}
+
 bool WriteWholeFile(const CString& devicePath, const std::string& bytes)
 {
     std::string dst;

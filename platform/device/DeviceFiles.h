@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #ifndef MAX_PATH
 #define MAX_PATH 260
@@ -98,6 +99,14 @@ bool SameFileName(const CString& a, const CString& b);
 // renamed over the target, then the folder synced. A failure (false) leaves the
 // target as it was; a kill meanwhile leaves it whole, old or new.
 bool WriteWholeFile(const CString& devicePath, const std::string& bytes);
+// The same for several files at once, synced together: every file is written to its
+// temporary file, one sync of the file system makes them all durable, then each takes its
+// name and each folder is synced once. ok[i] tells whether file i is complete under its name.
+struct FileToWrite {
+    CString devicePath;
+    std::string bytes;
+};
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files);
 
 // Reads a whole file that comes from outside (an import file, the settings file).
 // Only a regular file inside the device folder is read: a symbolic link, a FIFO or

@@ -77,8 +77,17 @@ PtyPair::~PtyPair()
     if (m_keepDevice >= 0)
         ::close(m_keepDevice);
     if (m_pid > 0) {
+        // socat ends on SIGTERM; one that does not within two seconds is killed.
         ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
+            if (Clock::now() > until) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
     if (!m_dir.empty()) {
         std::error_code ec;

@@ -528,7 +528,11 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         if (!DeleteFile(L"\\" + name))
             return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
 
+    // The files of one export are written together and synced once (WriteWholeFiles);
+    // each is complete under its name before its list can be marked. The marker comes last.
     std::vector<CString> taken; // file names written, compared as the file layer matches names
+    std::vector<platform::FileToWrite> files;
+    std::vector<const Pending*> toWrite;
     for (Pending& p : lists) {
         currentFileId = p.id;
         bool duplicate = false;
@@ -544,16 +548,20 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
             result.skipped.push_back(p.id);
             continue;
         }
-        CString path = L"\\" + p.fileName;
-        if (!WriteFile(path, p.lines.Bytes())) {
+        taken.push_back(p.fileName);
+        files.push_back({L"\\" + p.fileName, p.lines.Bytes()});
+        toWrite.push_back(&p);
+    }
+    const std::vector<bool> written = platform::WriteWholeFiles(files);
+    for (size_t i = 0; i < toWrite.size(); ++i) {
+        if (!written[i]) {
             Box(ui, L"Could not create the file!");
-            result.skipped.push_back(p.id);
+            result.skipped.push_back(toWrite[i]->id);
             continue;
         }
-        taken.push_back(p.fileName);
-        g_exported.insert(p.id);
-        result.written.push_back(p.id);
-        result.files.push_back(path);
+        g_exported.insert(toWrite[i]->id);
+        result.written.push_back(toWrite[i]->id);
+        result.files.push_back(files[i].devicePath);
     }
 
     result.markerWritten = WriteFile(kMarker, std::string());
@@ -571,26 +579,32 @@ namespace {
 // False (and said) when a list could not be marked: it stays marked and travels again.
 bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
 {
-    CVellDBOwnDataset h(theHlavicka);
-    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
-    bool ok = true;
-    for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
-        if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
-            continue;
-        h.Read();
-        h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
-        if (!h.SaveDS()) {
-            CString name = h.Load(nameCol).bstrVal;
-            name.TrimRight(L' ');
-            Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
-            ok = false;
+    // All marks of one export in one transaction (one durable commit); the boxes come after it.
+    std::vector<CString> unmarked;
+    bool readFailed = false, committed = false;
+    {
+        CVellDBTransaction tx;
+        CVellDBOwnDataset h(theHlavicka);
+        const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+        for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
+            if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
+                continue;
+            h.Read();
+            h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
+            if (!h.SaveDS()) {
+                CString name = h.Load(nameCol).bstrVal;
+                name.TrimRight(L' ');
+                unmarked.push_back(name);
+            }
         }
+        readFailed = h.ReadFailed();
+        committed = tx.Commit();
     }
-    if (h.ReadFailed()) {
+    for (const CString& name : unmarked)
+        Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
+    if (readFailed || !committed)
         Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
-        ok = false;
-    }
-    return ok;
+    return unmarked.empty() && !readFailed && committed;
 }
 
 } // namespace
