@@ -15,6 +15,16 @@ extern CVellDBField TyceFields[17];
 extern CVellDBField RezivoFields[19];
 extern CVellDBField NastaveniaFields[33];
 
+// The column of a column array by name; an unknown name gives the array's first column.
+template <size_t N>
+CVellDBField* ColumnOf(CVellDBField (&fields)[N], const wchar_t* name)
+{
+    for (CVellDBField& f : fields)
+        if (f.m_strName == name)
+            return &f;
+    return &fields[0];
+}
+
 class CHlavickaDataset : public CVellDBDataset {
 public:
     CHlavickaDataset();

@@ -52,13 +52,7 @@ bool IsTransportRate(const CString& column)
     return false;
 }
 
-CVellDBField* HF(const wchar_t* name)
-{
-    for (CVellDBField& f : HlavickaFields)
-        if (f.m_strName == name)
-            return &f;
-    return &HlavickaFields[0];
-}
+CVellDBField* HF(const wchar_t* name) { return ColumnOf(HlavickaFields, name); }
 
 // Number of the header line in "RiadokN", 0 for other columns.
 int LineNumber(const wchar_t* column)

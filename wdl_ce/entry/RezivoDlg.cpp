@@ -21,13 +21,7 @@ enum : UINT {
     IDL_POZNAMKA = 1122, IDL_CAST = 1129,
 };
 
-CVellDBField* SF(const wchar_t* name)
-{
-    for (CVellDBField& f : RezivoFields)
-        if (f.m_strName == name)
-            return &f;
-    return &RezivoFields[0];
-}
+CVellDBField* SF(const wchar_t* name) { return ColumnOf(RezivoFields, name); }
 
 // An edit that TAB passes by.
 DlgItemTemplate UntabbedEdit(UINT id, int x, int y, int cx, int cy)

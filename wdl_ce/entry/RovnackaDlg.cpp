@@ -21,13 +21,7 @@ enum : UINT {
     IDL_ODKOR = 1038, IDL_KUBATURA = 1032, IDL_POZNAMKA = 1122, IDL_CAST = 1129,
 };
 
-CVellDBField* RF(const wchar_t* name)
-{
-    for (CVellDBField& f : RovnackaFields)
-        if (f.m_strName == name)
-            return &f;
-    return &RovnackaFields[0];
-}
+CVellDBField* RF(const wchar_t* name) { return ColumnOf(RovnackaFields, name); }
 
 const platform::DialogTemplateRegistration g_template({IDD_ROVNACKA, L"Rovnané drevo", 0, 0, 0, 240, 320,
     {

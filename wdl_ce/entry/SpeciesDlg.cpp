@@ -14,13 +14,7 @@ constexpr int IDC_SPECIES_TITLE = 1009;
 constexpr int IDC_SPECIES_DREVINA = 1023;
 constexpr int kSettableSlots = 11; // slots 0 to 10; keys send 0 to 7
 
-CVellDBField* DrevinaField()
-{
-    for (CVellDBField& f : VyrezyFields)
-        if (f.m_strName == L"Drevina")
-            return &f;
-    return &VyrezyFields[0];
-}
+CVellDBField* DrevinaField() { return ColumnOf(VyrezyFields, L"Drevina"); }
 
 const platform::DialogTemplateRegistration g_template({IDD_SPECIES, L"Nastavenie drevín", 0, 0, 0, 240, 320,
     {

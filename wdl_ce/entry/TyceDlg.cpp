@@ -19,13 +19,7 @@ enum : UINT {
     IDL_POCET = 1070, IDL_KUBATURA = 1032, IDL_POZNAMKA = 1122, IDL_CAST = 1129,
 };
 
-CVellDBField* TF(const wchar_t* name)
-{
-    for (CVellDBField& f : TyceFields)
-        if (f.m_strName == name)
-            return &f;
-    return &TyceFields[0];
-}
+CVellDBField* TF(const wchar_t* name) { return ColumnOf(TyceFields, name); }
 
 const platform::DialogTemplateRegistration g_template({IDD_TYCE, L"Tyče", 0, 0, 0, 240, 320,
     {

@@ -20,13 +20,7 @@ enum : UINT {
     IDL_CAST = 1129, IDL_POZNAMKA = 1122,
 };
 
-CVellDBField* VF(const wchar_t* name)
-{
-    for (CVellDBField& f : VyrezyFields)
-        if (f.m_strName == name)
-            return &f;
-    return &VyrezyFields[0];
-}
+CVellDBField* VF(const wchar_t* name) { return ColumnOf(VyrezyFields, name); }
 
 const platform::DialogTemplateRegistration g_template({IDD_VYREZY, L"Výrezy", 0, 0, 0, 240, 320,
     {
