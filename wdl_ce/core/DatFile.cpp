@@ -486,7 +486,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     Tables t;
     CVellDBDataset& h = t.header;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
-    for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
+    for (h.ResetForward(CString()); !h.Eof(); h.MoveNextDS()) {
         if (h.ReadFailed())
             break;
         if (h.Load(prenos).lVal != PRENOS_MARKED)
@@ -501,7 +501,8 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     if (h.ReadFailed())
         return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
 
-    // The pieces: one pass over each table for all marked lists, each list's rows in ID order.
+    // The pieces: one forward pass over each table for all marked lists, each list's rows
+    // in ID order.
     if (!lists.empty()) {
         CString filter = L"ID_File IN (";
         for (size_t i = 0; i < lists.size(); ++i)
@@ -513,7 +514,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
                                                       {&t.sawn, SawnRecord(t.sawn)}};
         for (auto& [ds, record] : kinds) {
             const int owner = ds->FindField(L"ID_File");
-            for (ds->Reset(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
+            for (ds->ResetForward(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
                 auto it = byId.find(ds->Load(owner).lVal);
                 if (it != byId.end())
                     record.Write(lists[it->second].lines);
@@ -523,13 +524,16 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         }
     }
 
-    // The files of the last export go first; one that stays would travel as if new.
+    // The files of the last export go first; one that stays would travel as if new. They
+    // are set aside at once and their space is used for the new files (see below).
+    platform::SetAsideFiles old;
     for (const CString& name : FindFiles(L"\\*.dat"))
-        if (!DeleteFile(L"\\" + name))
+        if (!old.Add(L"\\" + name))
             return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
 
-    // The files of one export are written together and synced once (WriteWholeFiles);
-    // each is complete under its name before its list can be marked. The marker comes last.
+    // The files of one export are written together, into the space of the old files, and
+    // synced together (WriteWholeFiles); each is complete and durable under its name before
+    // its list can be marked. The old files left over are deleted. The marker comes last.
     std::vector<CString> taken; // file names written, compared as the file layer matches names
     std::vector<platform::FileToWrite> files;
     std::vector<const Pending*> toWrite;
@@ -552,7 +556,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         files.push_back({L"\\" + p.fileName, p.lines.Bytes()});
         toWrite.push_back(&p);
     }
-    const std::vector<bool> written = platform::WriteWholeFiles(files);
+    const std::vector<bool> written = platform::WriteWholeFiles(files, &old);
     for (size_t i = 0; i < toWrite.size(); ++i) {
         if (!written[i]) {
             Box(ui, L"Could not create the file!");
