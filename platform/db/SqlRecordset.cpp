@@ -406,12 +406,14 @@ struct SqlRecordset::Impl {
     long winFirst = 0;
     uint64_t winGen = 0;
 
-    // A forward-only result: the rows come from one statement as the cursor moves, and
-    // only the current row is kept; before a write the rows still to come are read in.
+    // A forward-only result: the rows come from one statement as the cursor moves, the
+    // current one read straight from the statement; before a write the current row and
+    // the rows still to come are read in.
     bool forward = false;
     bool forwardEnd = false;          // behind the last row
+    bool onStream = false;            // the current row is the statement's
     sqlite3_stmt* stream = nullptr;   // still reading
-    std::vector<VARIANT> current;
+    std::vector<VARIANT> current;     // the current row once read in
     std::deque<std::vector<VARIANT>> ahead;
 
     ~Impl()
@@ -456,20 +458,24 @@ struct SqlRecordset::Impl {
         gone.assign(keys.size(), 0);
     }
 
-    // The next row of the statement into row; false at its end or when it failed.
-    bool StepStream(std::vector<VARIANT>& row)
+    // Steps the statement to its next row; false at its end or when it failed.
+    bool StepStream()
     {
         int rc = sqlite3_step(stream);
-        if (rc == SQLITE_ROW) {
-            row.resize(cols.size());
-            for (size_t i = 0; i < cols.size(); ++i)
-                row[i] = Typed(cols[i].kind, stream, int(i));
+        if (rc == SQLITE_ROW)
             return true;
-        }
         if (rc != SQLITE_DONE)
             failed = true; // the rows are not all there: said by ReadFailed
         EndStream();
         return false;
+    }
+
+    std::vector<VARIANT> StreamRow() const
+    {
+        std::vector<VARIANT> row(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i)
+            row[i] = Typed(cols[i].kind, stream, int(i));
+        return row;
     }
 
     void EndStream()
@@ -481,23 +487,38 @@ struct SqlRecordset::Impl {
         db->pendingKeys.erase(this);
     }
 
-    // Reads the rows still to come, so that a write cannot change what the result gives.
+    // Reads in the current row and the rows still to come, so that a write cannot change
+    // what the result gives.
     void ReadAhead()
     {
-        for (std::vector<VARIANT> row; stream && StepStream(row);)
-            ahead.push_back(std::move(row));
+        if (onStream) {
+            current = StreamRow();
+            onStream = false;
+        }
+        while (stream && StepStream())
+            ahead.push_back(StreamRow());
     }
 
     // Moves a forward result to its next row.
     void StepForward()
     {
+        onStream = false;
+        current.clear();
         if (!ahead.empty()) {
             current = std::move(ahead.front());
             ahead.pop_front();
-        } else if (!stream || !StepStream(current)) {
+        } else if (stream && StepStream()) {
+            onStream = true;
+        } else {
             forwardEnd = true;
-            current.clear();
         }
+    }
+
+    VARIANT ForwardValue(int column) const
+    {
+        if (forwardEnd)
+            return VARIANT::FromLong(0);
+        return onStream ? Typed(cols[size_t(column)].kind, stream, column) : current[size_t(column)];
     }
 
     void Reset()
@@ -508,7 +529,7 @@ struct SqlRecordset::Impl {
             db->pendingKeys.erase(this);
         }
         EndStream();
-        forward = forwardEnd = false;
+        forward = forwardEnd = onStream = false;
         current.clear();
         ahead.clear();
         if (fetch)
@@ -952,7 +973,7 @@ VARIANT SqlRecordset::FieldValue(int column) const
     if (!d->open || column < 0 || size_t(column) >= d->cols.size())
         return VARIANT::FromLong(0);
     if (d->forward)
-        return d->forwardEnd ? VARIANT::FromLong(0) : d->current[size_t(column)];
+        return d->ForwardValue(column);
     if (d->pendingNew || d->curDeleted)
         return d->Empty(column);
     long n = d->Count();

@@ -11,7 +11,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -300,6 +302,57 @@ int OpenToReuse(const std::string& path)
     return -1;
 }
 
+// Linux paths of many files, as MapDevicePath gives them, each folder listed at most once
+// (MapDevicePath lists a folder for every name not there as given, such as a new file's).
+class PathMapper {
+public:
+    bool Map(const CString& devicePath, std::string& host)
+    {
+        CString folder, last;
+        if (!SplitLast(devicePath, folder, last)) {
+            host.clear();
+            return false;
+        }
+        auto it = m_folders.find(folder.str());
+        if (it == m_folders.end()) {
+            Folder f;
+            MapDevicePath(folder, f.host);
+            it = m_folders.emplace(folder.str(), std::move(f)).first;
+        }
+        Folder& f = it->second;
+        const std::string name = last.ToUtf8();
+        host = f.host + "/" + name;
+        struct stat st;
+        if (LStat(host, st))
+            return true;
+        if (!f.listed) { // each folded name to its first name in sorted order, as ResolveComponent picks
+            f.listed = true;
+            std::vector<std::string> names;
+            if (DIR* d = ::opendir(f.host.c_str())) {
+                while (dirent* e = ::readdir(d))
+                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                        names.emplace_back(e->d_name);
+                ::closedir(d);
+            }
+            std::sort(names.begin(), names.end());
+            for (const std::string& n : names)
+                f.byFold.emplace(Fold(n), n);
+        }
+        auto match = f.byFold.find(Fold(name));
+        if (match != f.byFold.end())
+            host = f.host + "/" + match->second;
+        return true;
+    }
+
+private:
+    struct Folder {
+        std::string host;
+        bool listed = false;
+        std::map<QString, std::string> byFold;
+    };
+    std::map<std::wstring, Folder> m_folders;
+};
+
 // fdatasync of every file, several at once: the device works on them together, and no
 // other program's writes are waited for (as they would be by a sync of the file system).
 std::vector<bool> SyncAll(const std::vector<int>& fds)
@@ -310,10 +363,15 @@ std::vector<bool> SyncAll(const std::vector<int>& fds)
         for (size_t i; (i = next++) < fds.size();)
             done[i] = fds[i] < 0 || ::fdatasync(fds[i]) == 0;
     };
-    const size_t threads = std::min<size_t>(fds.size(), 8);
+    const size_t threads = std::min<size_t>(fds.size(), 16);
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) { // no more threads: the ones there do the rest
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool)
         t.join();
@@ -368,9 +426,10 @@ std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsid
     std::vector<bool> ok(files.size(), false);
     std::vector<std::string> dst(files.size()), tmp(files.size());
     std::vector<int> fds(files.size(), -1);
+    PathMapper paths;
     for (size_t i = 0; i < files.size(); ++i) {
         struct stat st;
-        if (!MapDevicePath(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
+        if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
             continue;
         const std::string folder = fs::path(dst[i]).parent_path().string();
         int out = -1;
@@ -401,6 +460,7 @@ std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsid
             tmp[i].clear();
             continue;
         }
+        ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE); // the disk starts on it at once
         fds[i] = out;
         ok[i] = true;
     }
