@@ -338,7 +338,15 @@ void CWdlApp::OpenHeaderTable()
 
 void CWdlApp::MoveOldListNames()
 {
+    // Only the rows whose name may still stand in the old column are walked (the test
+    // below decides), so that a start does not read every list; a table whose column
+    // there has another name is walked whole.
     theHlavicka.Reset(CString());
+    const CVORecordset* rs = theHlavicka.m_pRecordset;
+    const int column = theHlavicka.FindField(L"Nazov");
+    if (rs && rs->IsOpen() && column >= 0 && column < rs->GetFieldCount() &&
+        rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0)
+        theHlavicka.Reset(L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '");
     while (!theHlavicka.Eof()) {
         CString name = theHlavicka.LoadFormated(L"Nazov");
         if (!name.IsEmpty() && name[0] != L' ') {
