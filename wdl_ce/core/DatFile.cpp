@@ -584,8 +584,9 @@ bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
         for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
             if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
                 continue;
-            // Only the transfer state is written; the rest of the row stays as stored.
-            if (!h.m_pRecordset->Update({VARIANT::FromLong(prenos)}, {VARIANT::FromLong(PRENOS_DONE)}, TRUE)) {
+            h.Read();
+            h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
+            if (!h.SaveDS()) {
                 CString name = h.Load(nameCol).bstrVal;
                 name.TrimRight(L' ');
                 unmarked.push_back(name);
