@@ -40,6 +40,83 @@ void CAutoListCtrl::AutosizeColumn(int nCol)
     SendMessage(LVM_SETCOLUMNWIDTH, WPARAM(nCol), LPARAM(LVSCW_AUTOSIZE_USEHEADER));
 }
 
+void CAutoListCtrl::SizeColumn(int nCol)
+{
+    AutosizeColumn(nCol);
+    int width = GetColumnWidth(nCol) - (nCol == 0 ? m_nImageWidth : 0);
+    SetMinColumnWidth(nCol, std::max(width, GetHeaderWidth(nCol)));
+}
+
+namespace {
+UINT SizingMessage()
+{
+    static const UINT msg = RegisterWindowMessage(L"CAutoListCtrl.SizeChangedColumns");
+    return msg;
+}
+} // namespace
+
+void CAutoListCtrl::ColumnChanged(int nCol)
+{
+    if (nCol < 0)
+        return;
+    if (size_t(nCol) >= m_changedColumns.size())
+        m_changedColumns.resize(size_t(nCol) + 1, 0);
+    m_changedColumns[size_t(nCol)] = 1;
+    if (!m_sizingPosted && m_hWnd)
+        m_sizingPosted = ::PostMessage(m_hWnd, SizingMessage(), 0, 0);
+}
+
+void CAutoListCtrl::SizeChangedColumns()
+{
+    // Column by column from the left: the last column fills what the others leave.
+    std::vector<char> changed;
+    changed.swap(m_changedColumns);
+    for (size_t c = 0; c < changed.size(); ++c)
+        if (changed[c])
+            SizeColumn(int(c));
+}
+
+LRESULT CAutoListCtrl::SendOwn(UINT msg, WPARAM w, LPARAM l) const
+{
+    ++m_ownMessages;
+    LRESULT r = m_hWnd ? ::SendMessage(m_hWnd, msg, w, l) : 0;
+    --m_ownMessages;
+    return r;
+}
+
+LRESULT CAutoListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == SizingMessage()) {
+        m_sizingPosted = false;
+        SizeChangedColumns();
+        return 0;
+    }
+    if (msg == WM_DESTROY) {
+        // Nothing shows the columns any more; a later window of this object posts afresh.
+        m_changedColumns.clear();
+        m_sizingPosted = false;
+    }
+    // Reading rows and their states, and this class's own cell changes, leave the sizing
+    // pending; anything else may read or change what the widths come from.
+    switch (msg) {
+    case LVM_GETITEMCOUNT:
+    case LVM_GETITEMW:
+    case LVM_GETITEMTEXTW:
+    case LVM_GETITEMSTATE:
+    case LVM_SETITEMSTATE:
+    case LVM_GETNEXTITEM:
+    case LVM_GETSELECTEDCOUNT:
+    case LVM_GETSELECTIONMARK:
+    case LVM_SETSELECTIONMARK:
+        break;
+    default:
+        if (!m_ownMessages && !m_changedColumns.empty())
+            SizeChangedColumns();
+        break;
+    }
+    return CListCtrl::WindowProc(msg, w, l);
+}
+
 void CAutoListCtrl::SetMinColumnWidth(int nCol, int nWidth)
 {
     int want = nWidth + (nCol == 0 ? m_nImageWidth : 0);
@@ -174,11 +251,10 @@ int CAutoListCtrl::InsertItem(LVITEM* pItem)
         pItem->iItem = GetItemCount();
     LVITEM it = *pItem;
     it.mask &= ~LVIF_PARAM;
-    int at = int(SendMessage(LVM_INSERTITEMW, 0, LPARAM(&it)));
+    int at = int(SendOwn(LVM_INSERTITEMW, 0, LPARAM(&it)));
     if (at < 0)
         return -1;
-    AutosizeColumn(0);
-    SetMinColumnWidth(0, std::max(GetColumnWidth(0) - m_nImageWidth, GetHeaderWidth(0)));
+    ColumnChanged(0);
     CAutoListItemData* data = NewCache();
     data->m_texts[0] = (pItem->mask & LVIF_TEXT) && pItem->pszText ? CString(pItem->pszText) : CString();
     for (int c = 1; c < m_nColumnCount; ++c)
@@ -187,7 +263,7 @@ int CAutoListCtrl::InsertItem(LVITEM* pItem)
     param.mask = LVIF_PARAM;
     param.iItem = at;
     param.lParam = LPARAM(data);
-    SendMessage(LVM_SETITEMW, 0, LPARAM(&param));
+    SendOwn(LVM_SETITEMW, 0, LPARAM(&param));
     return at;
 }
 
@@ -225,11 +301,12 @@ int CAutoListCtrl::InsertItem(UINT, int nItem, LPCTSTR text, UINT nState, UINT n
 
 BOOL CAutoListCtrl::SetItemText(int nItem, int nSubItem, LPCTSTR text)
 {
-    if (!CListCtrl::SetItemText(nItem, nSubItem, text))
+    LVITEM it;
+    it.iSubItem = nSubItem;
+    it.pszText = const_cast<LPWSTR>(text);
+    if (!SendOwn(LVM_SETITEMTEXTW, WPARAM(nItem), LPARAM(&it)))
         return FALSE;
-    AutosizeColumn(nSubItem);
-    int width = GetColumnWidth(nSubItem) - (nSubItem == 0 ? m_nImageWidth : 0);
-    SetMinColumnWidth(nSubItem, std::max(width, GetHeaderWidth(nSubItem)));
+    ColumnChanged(nSubItem);
     if (CAutoListItemData* data = Cache(nItem))
         data->m_texts[WORD(nSubItem)] = CString(text ? text : L"");
     return TRUE;
@@ -258,7 +335,7 @@ BOOL CAutoListCtrl::SetItemData(int nItem, DWORD dwData)
         param.mask = LVIF_PARAM;
         param.iItem = nItem;
         param.lParam = LPARAM(data);
-        if (!SendMessage(LVM_SETITEMW, 0, LPARAM(&param))) {
+        if (!SendOwn(LVM_SETITEMW, 0, LPARAM(&param))) {
             FreeCache(data);
             return FALSE;
         }

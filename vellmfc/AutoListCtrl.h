@@ -7,6 +7,7 @@
 
 #include <map>
 #include <unordered_set>
+#include <vector>
 
 // Per-item cache: column number -> cell text, and the user data.
 struct CAutoListItemData {
@@ -74,6 +75,14 @@ public:
 
     BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* pResult) override;
     void OnDestroy() override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+    // Sizes now the columns whose cells changed since they were last sized. A change of
+    // a cell (InsertItem, SetItemText) sizes its column as late as possible: before the
+    // control handles any message other than reading rows and the cell changes of this
+    // class, and at the latest on the next turn of the message loop, so a fill of many
+    // rows sizes each column once and every width read still sees the sized columns.
+    void SizeChangedColumns();
 
 protected:
     void SetMinColumnWidth(int nCol, int nWidth);
@@ -82,6 +91,11 @@ protected:
     CAutoListItemData* NewCache();
     void FreeCache(CAutoListItemData* p);
     void StoreMinimum(int nCol, int nWidth);
+    // A column to its contents and header, never below its minimum.
+    void SizeColumn(int nCol);
+    void ColumnChanged(int nCol);
+    // Sends a message of this class's own (one that leaves pending sizing alone).
+    LRESULT SendOwn(UINT msg, WPARAM w, LPARAM l) const;
 
     CDWordArray m_aMinWidths;
     CDWordArray m_aColumnTypes;
@@ -91,4 +105,8 @@ protected:
     int m_nColumnCount = 0;
     // The caches this control made: an LPARAM is taken as a cache only when listed here.
     std::unordered_set<CAutoListItemData*> m_caches;
+    // Columns whose cells changed since they were last sized (index: column).
+    std::vector<char> m_changedColumns;
+    bool m_sizingPosted = false;
+    mutable int m_ownMessages = 0;
 };

@@ -1,6 +1,7 @@
 #include "VellKeyboard.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <cwchar>
 
@@ -55,5 +56,12 @@ QImage VellLoadBitmap(int nBitmapID)
         return {};
     if (Loader())
         return Loader()(nBitmapID);
-    return QImage(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapID));
+    return VellBitmapResource(nBitmapID);
+}
+
+QImage VellBitmapResource(int nBitmapID)
+{
+    QImageReader reader(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapID), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }

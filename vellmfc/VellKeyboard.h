@@ -197,3 +197,6 @@ VellKeyFont VellKeyFontOf(int nFlags);
 using VellBitmapLoader = std::function<QImage(int)>;
 void VellSetBitmapLoader(VellBitmapLoader loader);
 QImage VellLoadBitmap(int nBitmapID);
+// The resource ":/bitmaps/<id>.png" read as PNG only, so that no image format plugin
+// is loaded to be asked about it; null when missing.
+QImage VellBitmapResource(int nBitmapID);

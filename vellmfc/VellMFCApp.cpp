@@ -123,6 +123,9 @@ void CVellMFCApp::InstallRuntime()
         CString source = CString(L"\\MyDevice\\Tallyroot\\") + e.source;
         CopyFileW(source, e.destination, FALSE);
     }
+    // One transaction for the whole registration: one lock for its reads, one durable
+    // commit when a value had to be written.
+    platform::RegistryBatch batch;
     for (const RegValue& v : kRegistration) {
         HKEY key = nullptr;
         DWORD disposition = 0;

@@ -35,6 +35,11 @@ struct Db {
     ino_t ino = 0;
 } g_db;
 
+// The connection whose open transaction is this thread's batch (RegistryBatch), and
+// how deep the batches nest; both under g_mutex, which a batch holds.
+sqlite3* g_batchDb = nullptr;
+int g_batchDepth = 0;
+
 std::string Fold(std::wstring_view s)
 {
     return QString::fromWCharArray(s.data(), qsizetype(s.size())).toCaseFolded().toStdString();
@@ -60,6 +65,8 @@ bool JournalModeDelete(sqlite3* db)
 
 void CloseConnection()
 {
+    if (g_batchDb == g_db.db)
+        g_batchDb = nullptr; // closing rolls the batch's transaction back
     for (auto& [sql, st] : g_db.statements)
         sqlite3_finalize(st);
     g_db.statements.clear();
@@ -70,6 +77,8 @@ void CloseConnection()
 // The connection of the current device root, opened (and the schema made) on first use.
 sqlite3* Conn()
 {
+    if (g_batchDb)
+        return g_batchDb; // a batch keeps its connection to its end
     std::string root = platform::DeviceRoot();
     std::string path = root + "/registry.db";
     struct stat st;
@@ -154,25 +163,31 @@ private:
 };
 
 // A write that is one transaction (taken at once, so that two processes never
-// deadlock on a lock upgrade).
+// deadlock on a lock upgrade); inside a batch, a savepoint of the batch's transaction.
 class Tx {
 public:
-    explicit Tx(sqlite3* db) : m_db(db) { m_ok = Exec(db, "BEGIN IMMEDIATE"); }
-    ~Tx() { if (m_ok && !m_done) Exec(m_db, "ROLLBACK"); }
+    explicit Tx(sqlite3* db) : m_db(db), m_nested(db == g_batchDb)
+    {
+        m_ok = Exec(db, m_nested ? "SAVEPOINT reg_call" : "BEGIN IMMEDIATE");
+    }
+    ~Tx() { if (m_ok && !m_done) Rollback(); }
     bool ok() const { return m_ok; }
     bool commit()
     {
         m_done = true;
-        bool ok = Exec(m_db, "COMMIT");
+        bool ok = Exec(m_db, m_nested ? "RELEASE reg_call" : "COMMIT");
         if (!ok)
-            Exec(m_db, "ROLLBACK");
+            Rollback();
         else
             ++g_generation;
         return ok;
     }
 
 private:
+    void Rollback() { Exec(m_db, m_nested ? "ROLLBACK TO reg_call; RELEASE reg_call" : "ROLLBACK"); }
+
     sqlite3* m_db;
+    bool m_nested;
     bool m_ok = false;
     bool m_done = false;
 };
@@ -641,6 +656,37 @@ std::vector<CString> RegSubkeyNames(HKEY root, const CString& key)
         out.emplace_back(buf.data(), int(cch));
     }
     return out;
+}
+
+RegistryBatch::RegistryBatch()
+{
+    g_mutex.lock();
+    m_open = true;
+    if (g_batchDepth++ > 0)
+        return;
+    // Without a connection or its write lock the calls run one by one, as outside a batch.
+    sqlite3* db = Conn();
+    if (db && Exec(db, "BEGIN IMMEDIATE"))
+        g_batchDb = db;
+}
+
+RegistryBatch::~RegistryBatch() { Commit(); }
+
+bool RegistryBatch::Commit()
+{
+    if (!m_open)
+        return true;
+    m_open = false;
+    bool ok = true;
+    if (--g_batchDepth == 0 && g_batchDb) {
+        ok = Exec(g_batchDb, "COMMIT");
+        if (!ok)
+            Exec(g_batchDb, "ROLLBACK");
+        g_batchDb = nullptr;
+        ++g_generation;
+    }
+    g_mutex.unlock();
+    return ok;
 }
 
 uint64_t RegistryGeneration() { return g_generation.load(); }

@@ -103,6 +103,26 @@ std::vector<CString> RegSubkeyNames(HKEY root, const CString& key);
 // The layer's own settings live below HKEY_LOCAL_MACHINE under this key.
 constexpr const wchar_t* kLayerKey = L"Platform";
 
+// Runs this thread's registry calls, from construction to destruction, as one
+// transaction: what they write is on disk together when the outermost batch ends
+// (Commit or the destructor), not at each call, and a kill before that loses all of
+// it. Other processes read meanwhile; their writes wait for the end. For a series of
+// calls that belong together (one durable commit instead of one per call) and for
+// many reads in a row (one lock instead of one per call). Batches nest.
+class RegistryBatch {
+public:
+    RegistryBatch();
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+    // Ends the batch: true when everything written in it is on disk (always true for
+    // an inner batch, whose writes the outer one commits).
+    bool Commit();
+
+private:
+    bool m_open = false;
+};
+
 // Grows with every registry write of this process (for caches of settings).
 uint64_t RegistryGeneration();
 

@@ -263,6 +263,7 @@ BOOL CeRunAppAtEvent(LPCWSTR appName, LONG event)
     }
     CString app(appName);
     if (event == NOTIFICATION_EVENT_NONE) {
+        platform::RegistryBatch batch; // every event's entry gone in one durable commit
         for (const CString& ev : platform::RegSubkeyNames(HKEY_LOCAL_MACHINE, kEventsKey))
             platform::RegRemoveValue(HKEY_LOCAL_MACHINE, kEventsKey + L"\\" + ev, app);
         return TRUE;

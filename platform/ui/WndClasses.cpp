@@ -22,6 +22,18 @@ namespace {
 const char* kHwndProp = "wdl_hwnd";
 bool g_forwarding = false;
 
+// The colour an edit's box is filled with: the application's window colour.
+QBrush EditBackground() { return QGuiApplication::palette().brush(QPalette::Active, QPalette::Base); }
+
+// An edit's colours: its box in the window colour, and what the palette leaves open taken
+// from the application, not from the dialog (as for its font, see ApplyFont).
+void SetEditBase(QPalette& pal)
+{
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(g, QPalette::Base, EditBackground().color());
+    pal.setResolveMask(~QPalette::ResolveMask(0));
+}
+
 class LayerWidget : public QWidget {
 public:
     HWND h;
@@ -37,6 +49,41 @@ public:
         else
             p.drawImage(0, 0, h->backing);
     }
+};
+
+// An edit control: a frameless line edit on the system's window colour, with a 1-pixel
+// black box when the window has a border (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE)
+// and the text 1 pixel inside it. Its own painting, not a style sheet, gives that look,
+// so that creating an edit or changing its font costs no style sheet pass.
+class EditBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    void SetBorder(bool border)
+    {
+        if (border == m_border)
+            return;
+        m_border = border;
+        setTextMargins(border, border, border, border);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        {
+            QPainter p(this);
+            p.fillRect(rect(), EditBackground());
+        }
+        QLineEdit::paintEvent(e);
+        if (m_border) {
+            QPainter p(this);
+            p.setPen(Qt::black);
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    bool m_border = false;
 };
 
 HWND RecordOf(QObject* o)
@@ -276,10 +323,8 @@ void ApplyEditLook(HWND h)
     DWORD al = h->style & 3;
     e->setAlignment((al == ES_CENTER ? Qt::AlignHCenter : al == ES_RIGHT ? Qt::AlignRight : Qt::AlignLeft) |
                     Qt::AlignVCenter);
-    bool border = (h->style & WS_BORDER) || (h->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
-    e->setFrame(false);
-    e->setStyleSheet(border ? "QLineEdit { border: 1px solid black; padding: 0px; margin: 0px; }"
-                            : "QLineEdit { border: none; padding: 0px; margin: 0px; }");
+    static_cast<EditBox*>(e)->SetBorder((h->style & WS_BORDER) ||
+                                        (h->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)));
 }
 
 void EditGetSel(HWND h, int& s, int& e)
@@ -739,7 +784,8 @@ void CreateWidget(HWND h)
     QWidget* w = nullptr;
     switch (h->kind) {
     case WndKind::Edit: {
-        auto* e = new QLineEdit(parent);
+        auto* e = new EditBox(parent);
+        e->setFrame(false);
         e->setText(QString::fromStdWString(h->text));
         e->setCursorPosition(0);
         e->setContextMenuPolicy(Qt::NoContextMenu);
@@ -779,7 +825,10 @@ void CreateWidget(HWND h)
     }
     w->setProperty(kHwndProp, QVariant::fromValue(qulonglong(reinterpret_cast<uintptr_t>(h))));
     w->setFocusPolicy(Qt::NoFocus);
-    w->setPalette(DefaultPalette());
+    QPalette pal = DefaultPalette();
+    if (h->kind == WndKind::Edit)
+        SetEditBase(pal);
+    w->setPalette(pal);
     if (child)
         w->setEnabled(h->enabled);
     w->hide();
@@ -801,7 +850,10 @@ void SyncGeometry(HWND h)
     if (h->kind == WndKind::Combo)
         g.setHeight(std::min(g.height(), h->widget->sizeHint().height()));
     h->widget->setGeometry(g);
-    EnsureBacking(h);
+    // A window gets its drawing surface when something first draws into it (until then it
+    // shows white, as a fresh surface does); one it has follows its size.
+    if (!h->backing.isNull())
+        EnsureBacking(h);
 }
 
 void EnsureBacking(HWND h)
@@ -826,7 +878,13 @@ void ApplyFont(HWND h)
 {
     if (!h->widget)
         return;
-    h->widget->setFont(h->font ? QFontFromHandle(h->font) : DefaultGuiFont());
+    QFont f = h->font ? QFontFromHandle(h->font) : DefaultGuiFont();
+    if (h->kind == WndKind::Edit) {
+        // An edit draws its font as given: what the font leaves open (a monospaced face's
+        // width, say) is not taken from the dialog's font.
+        f.setResolveMask(QFont::AllPropertiesResolved);
+    }
+    h->widget->setFont(f);
     if (h->kind == WndKind::Edit)
         ApplyEditLook(h);
     if (h->kind == WndKind::Combo)
@@ -888,6 +946,10 @@ void ApplyCtlColor(HWND h)
             pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
             pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
         }
+    // An edit's box shows the system's window colour whatever the brush: the brush colour
+    // only reaches a hidden selection (above).
+    if (h->kind == WndKind::Edit)
+        SetEditBase(pal);
     if (h->widget->palette() != pal)
         h->widget->setPalette(pal);
     bool autoFill = fill && h->kind != WndKind::Edit;

@@ -5,8 +5,11 @@
 //   sleep                      waits until it is killed
 //   mutex <name>               exits 183 when the mutex exists already, else 0
 //   holdmutex <name> <file>    takes the mutex, writes GetLastError() to <file>, waits
+//   regbatch                   writes HKLM\Batch "Lost" in a registry batch and ends
+//                              before the batch does
 #include "DeviceFiles.h"
 #include "NamedMutex.h"
+#include "Registry.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +53,11 @@ int main(int argc, char** argv)
         std::rename((std::string(argv[3]) + ".tmp").c_str(), argv[3]);
         for (;;)
             ::pause();
+    }
+    if (mode == "regbatch") {
+        platform::RegistryBatch batch;
+        platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Batch", L"Lost", L"x");
+        ::_exit(0); // as killed: the batch never ends
     }
     return 99;
 }

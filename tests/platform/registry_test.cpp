@@ -1,9 +1,11 @@
 // The registry in the device folder and the application profile over it.
 #include "AppProfile.h"
+#include "Processes.h"
 #include "Registry.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <filesystem>
@@ -171,6 +173,78 @@ TEST(Registry, EachDeviceFolderHasItsOwnRegistry)
     platform::CloseRegistry();
     EXPECT_TRUE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"K", L"V", v));
     EXPECT_EQ(v, 3u);
+}
+
+namespace {
+
+// Whether the registry file holds a value of that name, as another program reads it.
+bool OnDisk(const std::string& file, const char* name)
+{
+    sqlite3* db = nullptr;
+    bool found = false;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM reg_values WHERE name = ?", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+        found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return found;
+}
+
+} // namespace
+
+TEST(Registry, BatchWritesReachTheFileTogetherAtItsEnd)
+{
+    TestDevice dev;
+    const std::string file = dev.path("registry.db");
+    ASSERT_TRUE(platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Batch", L"Before", L"b"));
+    {
+        platform::RegistryBatch batch;
+        ASSERT_TRUE(platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Batch", L"First", L"1"));
+        {
+            platform::RegistryBatch inner; // joins the outer batch
+            ASSERT_TRUE(platform::RegWriteDword(HKEY_LOCAL_MACHINE, L"Batch\\Sub", L"Second", 2));
+            EXPECT_TRUE(inner.Commit());
+        }
+        // A call that undoes its own part (the key stood already) keeps the batch's writes.
+        Key k;
+        DWORD disp = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, L"Batch", 0, nullptr, 0, 0, nullptr, &k.h, &disp), ERROR_SUCCESS);
+        EXPECT_EQ(disp, DWORD(REG_OPENED_EXISTING_KEY));
+        ASSERT_TRUE(platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Gone\\Deep", L"Third", L"3"));
+        EXPECT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, L"Gone"), ERROR_SUCCESS);
+
+        // The batch's own calls see its writes; the file holds none of them yet.
+        CString s;
+        DWORD d = 0;
+        EXPECT_TRUE(platform::RegReadString(HKEY_LOCAL_MACHINE, L"Batch", L"First", s));
+        EXPECT_TRUE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"Batch\\Sub", L"Second", d));
+        EXPECT_FALSE(platform::RegKeyExists(HKEY_LOCAL_MACHINE, L"Gone"));
+        EXPECT_TRUE(OnDisk(file, "Before"));
+        EXPECT_FALSE(OnDisk(file, "First"));
+        EXPECT_FALSE(OnDisk(file, "Second"));
+        EXPECT_TRUE(batch.Commit());
+    }
+    EXPECT_TRUE(OnDisk(file, "First"));
+    EXPECT_TRUE(OnDisk(file, "Second"));
+    EXPECT_FALSE(OnDisk(file, "Third"));
+
+    // A program that ends inside a batch leaves nothing of it, and the registry works on.
+    PROCESS_INFORMATION pi;
+    ASSERT_TRUE(CreateProcess(L"\\WDL_CE\\wdl_test_child.exe", L"regbatch", nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, nullptr, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+    EXPECT_EQ(code, 0u);
+    CloseHandle(pi.hProcess);
+    CString s;
+    EXPECT_FALSE(platform::RegReadString(HKEY_LOCAL_MACHINE, L"Batch", L"Lost", s));
+    EXPECT_TRUE(platform::RegReadString(HKEY_LOCAL_MACHINE, L"Batch", L"First", s));
+    ASSERT_TRUE(platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Batch", L"After", L"a"));
+    EXPECT_TRUE(OnDisk(file, "After"));
 }
 
 TEST(Profile, LivesUnderCompanyAndProgramAndIgnoresCase)

@@ -4,6 +4,7 @@
 #include "Probe.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
@@ -190,6 +191,62 @@ TEST_F(InputRules, EditHidesItsSelectionWithoutTheFocusUnlessNoHideSel)
     ::SetFocus(hides);
     platform::PumpMessages();
     EXPECT_GT(BlackShare(hides), 0.15);
+    dlg.DestroyWindow();
+}
+
+constexpr UINT IDD_BOXES = 9012;
+constexpr UINT IDC_BORDER = 1001, IDC_EDGE = 1002, IDC_PLAIN = 1003, IDC_OFF = 1004;
+const platform::DialogTemplateRegistration kBoxesDialog({IDD_BOXES, L"Boxes", 0, 0, 0, 240, 320,
+    {
+        EDITTEXT(IDC_BORDER, 10, 10, 200, 24),
+        CONTROL(L"", IDC_EDGE, L"EDIT", WS_TABSTOP, 10, 40, 200, 24, WS_EX_CLIENTEDGE),
+        CONTROL(L"", IDC_PLAIN, L"EDIT", WS_TABSTOP, 10, 70, 200, 24),
+        EDITTEXT(IDC_OFF, 10, 100, 200, 24),
+    }});
+
+bool Black(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 64; }
+bool White(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+TEST_F(InputRules, EditsDrawTheirBoxOnWhiteAndTheirFontAsGiven)
+{
+    CDialog dlg(IDD_BOXES);
+    ASSERT_TRUE(dlg.Create(IDD_BOXES));
+    CFont mono;
+    ASSERT_TRUE(mono.CreatePointFont(110, L"Lucida Console"));
+    const QString text = QStringLiteral("MMMMMMMMMM");
+    for (UINT id : {IDC_BORDER, IDC_EDGE, IDC_PLAIN, IDC_OFF}) {
+        ::SetWindowText(::GetDlgItem(dlg.m_hWnd, int(id)), reinterpret_cast<LPCWSTR>(text.utf16()));
+        ::SendMessage(::GetDlgItem(dlg.m_hWnd, int(id)), WM_SETFONT, WPARAM(mono.m_hObject), TRUE);
+    }
+    ::EnableWindow(::GetDlgItem(dlg.m_hWnd, IDC_OFF), FALSE);
+    dlg.ShowWindow(SW_SHOW);
+    platform::PumpMessages();
+    // The dialog's own font is the narrow sans; the edits draw the monospaced font at
+    // its own width, not narrowed after the dialog's.
+    const int wide = QFontMetrics(*static_cast<const QFont*>(platform::FontOf(mono))).horizontalAdvance(text);
+    struct Case {
+        UINT id;
+        bool box;
+    } cases[] = {{IDC_BORDER, true}, {IDC_EDGE, true}, {IDC_PLAIN, false}, {IDC_OFF, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const QImage img = Widget(::GetDlgItem(dlg.m_hWnd, int(c.id)))->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = img.width(), h = img.height();
+        for (auto [x, y] : {std::pair{0, 0}, {w - 1, h - 1}, {0, h / 2}, {w / 2, 0}, {w - 1, h / 2}})
+            EXPECT_EQ(Black(img, x, y), c.box) << x << "," << y;
+        // Inside the box: white, a disabled edit too.
+        EXPECT_TRUE(White(img, 1, 1));
+        EXPECT_TRUE(White(img, w - 2, h - 2));
+        int left = w, right = -1;
+        for (int y = 2; y < h - 2; ++y)
+            for (int x = 2; x < w - 2; ++x)
+                if (qGray(img.pixel(x, y)) < 160) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, left);
+        EXPECT_NEAR(right - left + 1, wide, wide / 10);
+    }
     dlg.DestroyWindow();
 }
 

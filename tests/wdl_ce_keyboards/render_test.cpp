@@ -25,8 +25,10 @@ TEST(KeyBitmaps, EveryIdLoadsAtItsSize)
             for (int x = 0; x < c.w; ++x)
                 ink += img.pixel(x, y) != img.pixel(0, 0);
         EXPECT_GT(ink * 20, c.w * c.h) << c.id;
-        // The engine finds the same picture by the resource convention and by the hook.
+        // The engine finds the same picture by the resource convention and by the hook,
+        // and it is the picture Qt reads from the resource when it may try every format.
         EXPECT_EQ(VellLoadBitmap(c.id), img) << c.id;
+        EXPECT_EQ(QImage(QStringLiteral(":/bitmaps/%1.png").arg(c.id)), img) << c.id;
     }
     EXPECT_TRUE(LoadKeyBitmap(152).isNull());
     RegisterKeyBitmaps();

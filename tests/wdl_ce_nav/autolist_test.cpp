@@ -173,6 +173,68 @@ TEST_F(AutoList, ColumnsSizeThemselvesAndKeepTheirMinimum)
     EXPECT_EQ(l.GetColumnType(-1), -1);
 }
 
+TEST_F(AutoList, AFillSizesItsColumnsAsSizingAfterEveryCellWould)
+{
+    // A second list that is made to size after every cell: a width read after each
+    // change sizes the changed column at once.
+    ListDlg eager;
+    ASSERT_TRUE(eager.Create(IDD_AUTOLIST));
+    for (CAutoListCtrl* list : {&l, &eager.list}) {
+        list->InsertColumn(-1, L"", LVCFMT_LEFT, 50);
+        list->InsertColumn(-1, L"Názov", LVCFMT_LEFT, 95);
+        list->InsertColumn(-1, L"Dátum", LVCFMT_LEFT, 45);
+    }
+    // Names and dates that widen their columns part-way through, and a first column
+    // that widens after the last one was sized (the last column fills what is left).
+    const std::vector<std::vector<const wchar_t*>> rows = {
+        {L"  ", L"LES1", L"01.02.2024"},
+        {L"oz", L"Veľmi dlhý názov zoznamu číslo dva", L"1.2.24"},
+        {L"XX", L"C-LES3", L"01.02.2024 12:30"},
+        {L"Model", L"x", L""},
+    };
+    auto fill = [&](CAutoListCtrl& list, bool readAfterEachCell) {
+        for (const auto& r : rows) {
+            int i = list.InsertItem(-1, r[0]);
+            ASSERT_GE(i, 0);
+            if (readAfterEachCell)
+                list.GetColumnWidth(0);
+            for (int c = 1; c < 3; ++c) {
+                ASSERT_TRUE(list.SetItemText(i, c, r[size_t(c)]));
+                if (readAfterEachCell)
+                    list.GetColumnWidth(c);
+            }
+        }
+        list.SetItemText(0, 0, L"Model M");
+        if (readAfterEachCell)
+            list.GetColumnWidth(0);
+    };
+    fill(eager.list, true);
+    fill(l, false);
+    auto* tree = static_cast<QTreeWidget*>(platform::WidgetOf(l.m_hWnd));
+    auto* eagerTree = static_cast<QTreeWidget*>(platform::WidgetOf(eager.list.m_hWnd));
+    // Read at once, or seen on the screen after the message loop turned: the same widths.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(l.GetColumnWidth(c), eager.list.GetColumnWidth(c)) << c;
+    platform::PumpMessages();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(tree->header()->sectionSize(c), eagerTree->header()->sectionSize(c)) << c;
+    EXPECT_GT(l.GetColumnWidth(1), 95);
+
+    // Sized before anything else reads or changes the columns: the widest row deleted
+    // leaves the width its cell gave, as it would have after every cell.
+    const int named = eager.list.GetColumnWidth(1);
+    l.SetItemText(1, 1, L"Ešte dlhší názov zoznamu číslo dva, ktorý sa nezmestí");
+    EXPECT_TRUE(l.DeleteItem(1));
+    EXPECT_GT(l.GetColumnWidth(1), named);
+
+    // Without a read, the message loop sizes them: what the screen shows.
+    l.SetItemText(0, 2, L"31.12.2024 23:59:59 a ešte niečo");
+    const int before = tree->header()->sectionSize(2);
+    platform::PumpMessages();
+    EXPECT_GT(tree->header()->sectionSize(2), before);
+    eager.DestroyWindow();
+}
+
 TEST_F(AutoList, ItemsCarryCacheAndUserDataAndOneSelection)
 {
     l.InsertColumn(-1, L"A", LVCFMT_LEFT, 50);

@@ -208,6 +208,7 @@ void CWdlApp::DeviceFamilyStart()
 {
     if (!Exists(L"\\Windows\\externapi.dll", false) || Exists(L"\\Built-in Storage", true))
         return;
+    platform::RegistryBatch batch;
     WriteDword(HKEY_CURRENT_USER, L"Security\\Software\\Getac\\CamFunc", L"CameraEnabled", 0);
     WriteDword(HKEY_LOCAL_MACHINE, L"Security\\Policies\\Policies", L"0000101a", 1);
     WriteDword(HKEY_CURRENT_USER, L"ControlPanel\\Sip", L"SuggWords", 0);
@@ -218,6 +219,7 @@ void CWdlApp::DeviceFamilyEnd()
 {
     if (!m_bDeviceFamily)
         return;
+    platform::RegistryBatch batch;
     WriteDword(HKEY_CURRENT_USER, L"Security\\Software\\Getac\\CamFunc", L"CameraEnabled", 1);
     WriteDword(HKEY_LOCAL_MACHINE, L"Security\\Policies\\Policies", L"0000101a", 0);
     WriteDword(HKEY_CURRENT_USER, L"ControlPanel\\Sip", L"SuggWords", 4);
@@ -228,6 +230,7 @@ void CWdlApp::DeviceFamilyEnd()
 // in the key ("Old", "OldFlags") so that they survive an end without shut-down.
 void CWdlApp::ApplicationKeysStart()
 {
+    platform::RegistryBatch batch; // the keys' changes together, in one durable commit
     if (KeyExists(6)) {
         for (int i = 0; i < 6; ++i) {
             HKEY h = nullptr;
@@ -267,6 +270,7 @@ void CWdlApp::ApplicationKeysEnd()
     if (!m_bKeysSet)
         return;
     m_bKeysSet = false;
+    platform::RegistryBatch batch;
     if (KeyExists(6)) {
         for (int i = 0; i < 6; ++i) {
             HKEY h = nullptr;
@@ -334,7 +338,15 @@ void CWdlApp::OpenHeaderTable()
 
 void CWdlApp::MoveOldListNames()
 {
+    // Only the rows whose name may still stand in the old column are walked (the test
+    // below decides), so that a start does not read every list; a table whose column
+    // there has another name is walked whole.
     theHlavicka.Reset(CString());
+    const CVORecordset* rs = theHlavicka.m_pRecordset;
+    const int column = theHlavicka.FindField(L"Nazov");
+    if (rs && rs->IsOpen() && column >= 0 && column < rs->GetFieldCount() &&
+        rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0)
+        theHlavicka.Reset(L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '");
     while (!theHlavicka.Eof()) {
         CString name = theHlavicka.LoadFormated(L"Nazov");
         if (!name.IsEmpty() && name[0] != L' ') {
@@ -529,8 +541,11 @@ BOOL CWdlApp::InitInstance()
 
     FillListSelection();
 
-    CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
-    CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
+    {
+        platform::RegistryBatch batch; // both registrations in one durable commit
+        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
+        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
+    }
     m_bEventsSet = true;
 
     SetCursor(nullptr);

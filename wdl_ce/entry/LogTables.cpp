@@ -1,18 +1,22 @@
 #include "LogTables.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <future>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Format.h"
 
 namespace {
 
 struct Line {
-    int number;         // 1-based line of the file
-    std::string text;
+    int number;              // 1-based line of the file
+    std::string_view text;   // into the Reader's copy of the file
 };
 
 std::vector<std::string> Split(const std::string& text) {
@@ -56,7 +60,7 @@ std::string_view TrimView(std::string_view s) {
     return s.substr(a, b - a);
 }
 
-bool IsBlankRow(const std::string& s) { return s.find_first_not_of(" \t;") == std::string::npos; }
+bool IsBlankRow(std::string_view s) { return s.find_first_not_of(" \t;") == std::string_view::npos; }
 
 // Digits with at most one decimal separator ("," or "."), no sign.
 bool IsNumber(std::string_view s, bool allowFraction) {
@@ -102,24 +106,38 @@ long Hundredths(std::string_view s) {
     return static_cast<long>(static_cast<double>(scaled) + 0.5);
 }
 
+// The whole file, read in one go where its size is known.
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    out.clear();
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out.reserve(static_cast<size_t>(st.st_size) + 1);
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) out.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return n == 0;
+}
+
 class Reader {
 public:
     Reader(const std::string& path, TableError& err) : m_path(path), m_err(err) {}
 
+    // The lines stay valid as long as the Reader.
     bool Read(std::vector<Line>& lines) {
-        std::ifstream in(m_path, std::ios::binary);
-        if (!in) return Fail(0, L"súbor chýba alebo sa nedá čítať");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string all = ss.str();
-        if (all.rfind("\xEF\xBB\xBF", 0) == 0) all.erase(0, 3);
-        std::istringstream rows(all);
-        std::string text;
+        if (!ReadWholeFile(m_path, m_all)) return Fail(0, L"súbor chýba alebo sa nedá čítať");
+        std::string_view rest(m_all);
+        if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+        // Lines end at "\n" (a last line may lack it), "\r" before it dropped.
         int number = 0;
-        while (std::getline(rows, text)) {
-            ++number;
-            if (!text.empty() && text.back() == '\r') text.pop_back();
-            lines.push_back({number, text});
+        while (!rest.empty()) {
+            size_t end = rest.find('\n');
+            std::string_view text = rest.substr(0, end);
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+            lines.push_back({++number, text});
         }
         while (!lines.empty() && IsBlankRow(lines.back().text)) lines.pop_back();
         if (lines.empty()) return Fail(0, L"prázdny súbor");
@@ -138,12 +156,13 @@ public:
 private:
     std::string m_path;
     TableError& m_err;
+    std::string m_all;
 };
 
 CString Quoted(const std::string& s) { return L"'" + CString::FromUtf8(s) + L"'"; }
 
 bool ParseHeader(Reader& r, const Line& line, const wchar_t* name, std::vector<long>& diameters) {
-    std::vector<std::string> f = Split(line.text);
+    std::vector<std::string> f = Split(std::string(line.text));
     if (CString::FromUtf8(Trim(f[0])) != name)
         return r.Fail(line.number, L"názov tabuľky je " + Quoted(Trim(f[0])) + L", očakáva sa '" + name + L"'");
     if (f.size() < 2) return r.Fail(line.number, L"hlavička bez priemerov");
@@ -222,7 +241,7 @@ bool LoadBark(const std::string& dir, LogTables& out, TableError& err) {
         if (static_cast<size_t>(t + 1) >= lines.size())
             return r.Fail(0, CString::Formatted(L"chýba tabuľka %d", t + 1));
         const Line& line = lines[t + 1];
-        std::vector<std::string> f = Split(line.text);
+        std::vector<std::string> f = Split(std::string(line.text));
         if (Trim(f[0]) != std::to_string(t + 1))
             return r.Fail(line.number, CString::Formatted(L"očakáva sa tabuľka %d", t + 1));
         if (f.size() - 1 != kBarkEntries)
@@ -244,6 +263,13 @@ LogTables& Global() {
     return tables;
 }
 bool gLoaded = false;
+
+struct Loading {
+    LogTables tables;
+    TableError err;
+    bool ok = false;
+};
+std::future<Loading> gLoading;  // started by StartLoadingTheLogTables
 
 }  // namespace
 
@@ -269,9 +295,26 @@ bool LoadLogTables(const std::string& dir, LogTables& out, TableError& err) {
            LoadVolume(dir, L"BO", 2, out.bo, err);
 }
 
+void StartLoadingTheLogTables() {
+    gLoading = std::async(std::launch::async, [dir = DataDir()] {
+        Loading l;
+        l.ok = LoadLogTables(dir, l.tables, l.err);
+        return l;
+    });
+}
+
 bool LoadTheLogTables(TableError& err) {
     LogTables fresh;
-    if (!LoadLogTables(DataDir(), fresh, err)) return false;
+    if (gLoading.valid()) {
+        Loading l = gLoading.get();
+        if (!l.ok) {
+            err = l.err;
+            return false;
+        }
+        fresh = std::move(l.tables);
+    } else if (!LoadLogTables(DataDir(), fresh, err)) {
+        return false;
+    }
     Global() = std::move(fresh);
     gLoaded = true;
     return true;

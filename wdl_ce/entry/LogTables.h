@@ -57,5 +57,9 @@ bool LoadLogTables(const std::string& dir, LogTables& out, TableError& err);
 // start-up (the caller shows err.Text() and stops when it fails); until it succeeded
 // TheLogTables() holds empty tables (every lookup and bark value is 0).
 bool LoadTheLogTables(TableError& err);
+// Starts reading the tables from DataDir() on a thread of its own, so that the reading
+// overlaps the start-up work before LoadTheLogTables, which then waits for and takes
+// that result (the same tables or the same error as a reading of its own).
+void StartLoadingTheLogTables();
 bool LogTablesLoaded();
 const LogTables& TheLogTables();

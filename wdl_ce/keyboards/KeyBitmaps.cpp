@@ -6,7 +6,7 @@ QImage LoadKeyBitmap(int id)
 {
     if (id <= 0)
         return {};
-    return QImage(QStringLiteral(":/bitmaps/%1.png").arg(id));
+    return VellBitmapResource(id);
 }
 
 void RegisterKeyBitmaps()
