@@ -3,8 +3,9 @@
 //   log screen does, shown and painted once; against the same screen made of bare Qt
 //   widgets (QLineEdit, QLabel) with the same fonts;
 // - filling the list selection's view with 200 and 4 000 rows (transfer mark, name, date:
-//   a row inserted, then two cells set) as the list selection does; against a bare
-//   QTreeWidget given the same rows and its columns sized once.
+//   a row inserted, then two cells set) as the list selection does before it is first
+//   shown, until the message loop is idle; against a bare hidden QTreeWidget given the
+//   same rows and its columns sized once.
 // Runs interleaved pairs and prints the medians and the median of the per-pair ratios
 // with its spread, then the peak memory of the whole run.
 #include "BenchSupport.h"
@@ -124,7 +125,6 @@ double LayerList(int rows)
 {
     ListDlg dlg;
     dlg.Create(IDD_LIST);
-    dlg.ShowWindow(SW_SHOW);
     platform::PumpMessages();
     const auto t0 = Clock::now();
     CAutoListCtrl& l = dlg.list;
@@ -150,7 +150,6 @@ double BareList(int rows)
     t.setGeometry(0, 25, 240, 205);
     t.setRootIsDecorated(false);
     t.setUniformRowHeights(true);
-    t.show();
     QCoreApplication::processEvents();
     const auto t0 = Clock::now();
     t.setHeaderLabels({QString(), QStringLiteral("Názov"), QStringLiteral("Dátum")});

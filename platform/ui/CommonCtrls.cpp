@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using namespace platform::ui;
@@ -62,7 +63,9 @@ public:
             return *it;
         if (m_widths.size() >= 4096)
             m_widths.clear();
-        int w = QFontMetrics(font()).horizontalAdvance(s) + 12;
+        if (!m_metrics)
+            m_metrics.emplace(font());
+        int w = m_metrics->horizontalAdvance(s) + 12;
         m_widths.insert(s, w);
         return w;
     }
@@ -118,6 +121,17 @@ public:
         m_dirty.assign(m_max.size(), false);
     }
 
+    // A column's LVCFMT_ alignment, kept by position (LVCFMT_LEFT unless set).
+    int Format(int col) const { return col >= 0 && col < int(m_formats.size()) ? m_formats[size_t(col)] : 0; }
+    void SetFormat(int col, int fmt)
+    {
+        if (col < 0)
+            return;
+        if (col >= int(m_formats.size()))
+            m_formats.resize(size_t(col) + 1, 0);
+        m_formats[size_t(col)] = fmt;
+    }
+
     // Columns inserted or removed, or the font changed.
     void AllChanged()
     {
@@ -130,6 +144,7 @@ protected:
     {
         if (e->type() == QEvent::FontChange) {
             m_widths.clear();
+            m_metrics.reset();
             AllChanged();
         }
         QTreeWidget::changeEvent(e);
@@ -143,8 +158,10 @@ private:
     }
 
     QHash<QString, int> m_widths;
+    std::optional<QFontMetrics> m_metrics; // of the current font
     std::vector<int> m_max;
     std::vector<char> m_dirty;
+    std::vector<int> m_formats;
 };
 
 ListTree* Tree(HWND h) { return dynamic_cast<ListTree*>(h->widget.data()); }
@@ -297,7 +314,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         t->AllChanged();
         int fmt = (c && (c->mask & LVCF_FMT)) ? c->fmt & 3 : LVCFMT_LEFT;
         t->headerItem()->setTextAlignment(at, fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
-        t->setProperty(("fmt" + std::to_string(at)).c_str(), fmt);
+        t->SetFormat(at, fmt);
         return at;
     }
     case LVM_DELETECOLUMN: {
@@ -348,7 +365,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
             if (c->mask & LVCF_WIDTH)
                 c->cx = t->header()->sectionSize(col);
             if (c->mask & LVCF_FMT)
-                c->fmt = t->property(("fmt" + std::to_string(col)).c_str()).toInt();
+                c->fmt = t->Format(col);
             if (c->mask & LVCF_SUBITEM)
                 c->iSubItem = col;
             return TRUE;
@@ -371,7 +388,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         item->setData(0, kParamRole, qlonglong((it->mask & LVIF_PARAM) ? it->lParam : 0));
         item->setData(0, kImageRole, (it->mask & LVIF_IMAGE) ? it->iImage : 0);
         for (int c = 0; c < t->columnCount(); ++c) {
-            int fmt = t->property(("fmt" + std::to_string(c)).c_str()).toInt();
+            int fmt = t->Format(c);
             item->setTextAlignment(c, (fmt == LVCFMT_RIGHT ? Qt::AlignRight : fmt == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         }
         {
