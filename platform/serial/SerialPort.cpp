@@ -260,6 +260,18 @@ SerialPort* PortOf(HANDLE h)
     return p;
 }
 
+// The port of a call that also needs the caller's structure; nullptr (with the last
+// error) when either is missing.
+SerialPort* PortWith(HANDLE h, const void* arg)
+{
+    SerialPort* p = PortOf(h);
+    if (p && !arg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return p;
+}
+
 } // namespace
 
 namespace platform {
@@ -311,23 +323,19 @@ HANDLE OpenSerialPort(LPCWSTR name)
 
 BOOL GetCommState(HANDLE h, LPDCB dcb)
 {
-    SerialPort* p = PortOf(h);
+    SerialPort* p = PortWith(h, dcb);
     if (!p)
         return FALSE;
-    if (!dcb) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     *dcb = p->m_dcb;
     return TRUE;
 }
 
 BOOL SetCommState(HANDLE h, LPDCB dcb)
 {
-    SerialPort* p = PortOf(h);
+    SerialPort* p = PortWith(h, dcb);
     if (!p)
         return FALSE;
-    if (!dcb || !p->Apply(*dcb)) {
+    if (!p->Apply(*dcb)) {
         p->Apply(p->m_dcb);
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -338,26 +346,18 @@ BOOL SetCommState(HANDLE h, LPDCB dcb)
 
 BOOL GetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS t)
 {
-    SerialPort* p = PortOf(h);
+    SerialPort* p = PortWith(h, t);
     if (!p)
         return FALSE;
-    if (!t) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     *t = p->m_timeouts;
     return TRUE;
 }
 
 BOOL SetCommTimeouts(HANDLE h, LPCOMMTIMEOUTS t)
 {
-    SerialPort* p = PortOf(h);
+    SerialPort* p = PortWith(h, t);
     if (!p)
         return FALSE;
-    if (!t) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     p->m_timeouts = *t;
     return TRUE;
 }

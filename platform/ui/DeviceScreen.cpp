@@ -4,6 +4,7 @@
 #include "WndInternal.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -37,6 +38,17 @@ protected:
 };
 
 QWidget* g_screen = nullptr;
+bool g_releasing = false;
+
+// Runs in QApplication's destructor before it takes the widgets' windows down.
+void ReleaseDeviceScreen()
+{
+    g_releasing = true; // no new screen while the old one goes
+    platform::ui::ReleaseAllWindows();
+    delete g_screen;
+    g_screen = nullptr;
+    g_releasing = false;
+}
 
 bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
@@ -46,9 +58,9 @@ namespace platform::ui {
 
 QWidget* DeviceScreen()
 {
-    if (!g_screen && qApp) {
+    if (!g_screen && qApp && !g_releasing) {
         g_screen = new ScreenWindow;
-        QObject::connect(qApp, &QObject::destroyed, [] { g_screen = nullptr; });
+        qAddPostRoutine(ReleaseDeviceScreen);
     }
     return g_screen;
 }

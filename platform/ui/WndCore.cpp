@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -530,6 +531,41 @@ void OnWindowDestroyed(HWND h)
     for (HWND o : g_windows)
         if (o->lastFocus == h)
             o->lastFocus = nullptr;
+}
+
+void ReleaseAllWindows()
+{
+    // Nothing of the program runs any more: no window procedure is called. The windows go
+    // dead first, as DestroyWindow has them, so that whatever Qt does while their widgets
+    // go finds no record.
+    std::vector<HWND> all;
+    all.swap(g_windows);
+    g_live.clear();
+    g_zorder.clear();
+    g_timers.clear();
+    g_posted.clear();
+    g_input.clear();
+    g_focus = g_active = g_capture = nullptr;
+    for (HWND h : all) {
+        if (h->painter) {
+            h->painter->end();
+            delete h->painter;
+            h->painter = nullptr;
+        }
+        delete h->widget.data(); // a child's widget may have gone with its parent's already
+    }
+    // What the widgets' last signals posted is for windows that are no more.
+    g_posted.clear();
+    g_input.clear();
+    for (HWND h : all) {
+        if (h->wnd)
+            h->wnd->m_hWnd = nullptr;
+        if (h->wrapper) {
+            h->wrapper->m_hWnd = nullptr;
+            delete h->wrapper;
+        }
+        delete h;
+    }
 }
 
 void PostCallback(std::function<void()> fn)

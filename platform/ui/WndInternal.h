@@ -67,6 +67,8 @@ constexpr int kDeviceWidth = 240;
 constexpr int kDeviceHeight = 320;
 
 // The device screen (DeviceScreen.cpp): the one Qt window that hosts every top-level window.
+// It is made with the first window and released, with the windows still open on it, when the
+// application object goes (a post routine of QApplication's destructor, while Qt still runs).
 QWidget* DeviceScreen();
 void ShowDeviceScreen();
 // Raises the device screen's window among the other programs' windows (not offscreen).
@@ -84,6 +86,10 @@ HWND MouseTarget(HWND h, QPoint& pt);
 bool WantsDoubleClicks(HWND h);
 
 bool Alive(HWND h);
+// At the end of the program (the device screen's release): frees every window still open,
+// its widget, record and layer-owned object, without a message; bound objects forget their
+// windows.
+void ReleaseAllWindows();
 LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l);
 // The built-in behaviour of the window's class (edit, button, dialog...).
 LRESULT ClassProc(HWND h, UINT msg, WPARAM w, LPARAM l);

@@ -65,6 +65,12 @@ PtyPair::PtyPair()
             m_peer = OpenRaw(peer);
             if (m_peer >= 0 && m_keepDevice >= 0)
                 return;
+            // One end not there yet: both again on the next try.
+            for (int* fd : {&m_keepDevice, &m_peer})
+                if (*fd >= 0) {
+                    ::close(*fd);
+                    *fd = -1;
+                }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -77,6 +83,7 @@ PtyPair::~PtyPair()
     if (m_keepDevice >= 0)
         ::close(m_keepDevice);
     if (m_pid > 0) {
+        Resume();
         // socat ends on SIGTERM; one that does not within two seconds is killed.
         ::kill(m_pid, SIGTERM);
         const auto until = Clock::now() + std::chrono::seconds(2);
@@ -93,6 +100,18 @@ PtyPair::~PtyPair()
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
     }
+}
+
+void PtyPair::Stall() const
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGSTOP);
+}
+
+void PtyPair::Resume() const
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGCONT);
 }
 
 void PtyPair::UsePort(int comNumber) const

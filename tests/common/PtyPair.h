@@ -23,6 +23,11 @@ public:
     // Reads until nothing came for `quietMs` (or `timeoutMs` passed since the call).
     std::string ReadUntilQuiet(int quietMs, int timeoutMs = 10000) const;
     int peerFd() const { return m_peer; }
+    // The pair's own hold on the program's end (non-blocking), as a second opener sees it.
+    int deviceFd() const { return m_keepDevice; }
+    // Stops and resumes socat, so that nothing passes between the ends: a stalled cable.
+    void Stall() const;
+    void Resume() const;
 
 private:
     std::string m_dir;

@@ -1,18 +1,10 @@
 #include "FakeEngine.h"
 
 #include <cerrno>
-#include <csignal>
-#include <filesystem>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using Clock = std::chrono::steady_clock;
 
@@ -44,37 +36,10 @@ Bytes Join(std::initializer_list<Bytes> parts)
     return all;
 }
 
-FakeEngine::FakeEngine(const std::string& folder)
-    : m_portPath(folder + "/com3"), m_enginePath(folder + "/engine")
+FakeEngine::FakeEngine()
 {
-    const std::string a = "pty,raw,echo=0,link=" + m_portPath;
-    const std::string b = "pty,raw,echo=0,link=" + m_enginePath;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"socat", a.c_str(), b.c_str(), nullptr};
-    const int rc = posix_spawnp(&m_socat, "socat", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        m_socat = -1;
-        return;
-    }
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (!(std::filesystem::exists(m_portPath) && std::filesystem::exists(m_enginePath))) {
-        if (Clock::now() > deadline)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    m_holdFd = open(m_portPath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    m_engineFd = open(m_enginePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_engineFd >= 0) {
-        termios t {};
-        tcgetattr(m_engineFd, &t);
-        cfmakeraw(&t);
-        tcsetattr(m_engineFd, TCSANOW, &t);
+    if (m_pair.ok())
         m_thread = std::thread([this] { Run(); });
-    }
 }
 
 FakeEngine::~FakeEngine()
@@ -85,15 +50,6 @@ FakeEngine::~FakeEngine()
     }
     if (m_thread.joinable())
         m_thread.join();
-    if (m_engineFd >= 0)
-        close(m_engineFd);
-    if (m_holdFd >= 0)
-        close(m_holdFd);
-    if (m_socat > 0) {
-        kill(m_socat, SIGCONT);
-        kill(m_socat, SIGTERM);
-        waitpid(m_socat, nullptr, 0);
-    }
 }
 
 void FakeEngine::On(uint8_t opcode, std::vector<Step> steps)
@@ -116,26 +72,24 @@ void FakeEngine::StopFlood()
     m_flooding = false;
 }
 
-void FakeEngine::StallLink()
-{
-    if (m_socat > 0)
-        kill(m_socat, SIGSTOP);
-}
+void FakeEngine::StallLink() { m_pair.Stall(); }
 
-void FakeEngine::ResumeLink()
-{
-    if (m_socat > 0)
-        kill(m_socat, SIGCONT);
-}
+void FakeEngine::ResumeLink() { m_pair.Resume(); }
 
 void FakeEngine::FillOurOutput()
 {
-    const int flags = fcntl(m_holdFd, F_GETFL);
-    fcntl(m_holdFd, F_SETFL, flags | O_NONBLOCK);
+    // The pair holds our end open without blocking. The kernel moves queued bytes on towards
+    // the stalled side in its own time, which frees room again after a first "full": write
+    // until the queue has taken nothing for a while.
     const Bytes zeros(256, 0x00); // skipped by the engine as bytes that start no packet
-    while (write(m_holdFd, zeros.data(), zeros.size()) > 0) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto lastTaken = Clock::now();
+    while (Clock::now() - lastTaken < std::chrono::milliseconds(300) && Clock::now() < deadline) {
+        if (write(m_pair.deviceFd(), zeros.data(), zeros.size()) > 0)
+            lastTaken = Clock::now();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    fcntl(m_holdFd, F_SETFL, flags);
 }
 
 Bytes FakeEngine::Received()
@@ -174,7 +128,7 @@ bool FakeEngine::WaitQueuedAtPort(size_t n, std::chrono::milliseconds limit)
     const auto deadline = Clock::now() + limit;
     for (;;) {
         int queued = 0;
-        if (ioctl(m_holdFd, FIONREAD, &queued) == 0 && size_t(queued) >= n)
+        if (ioctl(m_pair.deviceFd(), FIONREAD, &queued) == 0 && size_t(queued) >= n)
             return true;
         if (Clock::now() > deadline)
             return false;
@@ -199,7 +153,7 @@ void FakeEngine::Run()
             const auto now = Clock::now();
             for (auto it = m_outbox.begin(); it != m_outbox.end();) {
                 if (it->first <= now) {
-                    if (write(m_engineFd, it->second.data(), it->second.size()) < 0 && errno != EAGAIN)
+                    if (write(m_pair.peerFd(), it->second.data(), it->second.size()) < 0 && errno != EAGAIN)
                         return;
                     it = m_outbox.erase(it);
                 } else {
@@ -207,13 +161,13 @@ void FakeEngine::Run()
                 }
             }
             if (m_flooding && !m_floodPacket.empty())
-                (void)!write(m_engineFd, m_floodPacket.data(), m_floodPacket.size());
+                (void)!write(m_pair.peerFd(), m_floodPacket.data(), m_floodPacket.size());
             m_changed.notify_all();
         }
-        pollfd p {m_engineFd, POLLIN, 0};
+        pollfd p {m_pair.peerFd(), POLLIN, 0};
         poll(&p, 1, 2);
         uint8_t buf[512];
-        const ssize_t n = read(m_engineFd, buf, sizeof buf);
+        const ssize_t n = read(m_pair.peerFd(), buf, sizeof buf);
         if (n <= 0)
             continue;
         std::lock_guard lock(m_mutex);

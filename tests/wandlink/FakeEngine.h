@@ -1,6 +1,8 @@
 #pragma once
-// A scan engine on the far end of a socat pseudo-terminal pair: the registry's Ports\COM3
-// names our end. It records every byte it gets and answers each command packet by script.
+// A scan engine on the far end of a socat pseudo-terminal pair (PtyPair): the registry's
+// Ports\COM3 names our end. It records every byte it gets and answers each command packet by script.
+#include "PtyPair.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -9,8 +11,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sys/types.h>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -27,14 +27,14 @@ public:
         Bytes bytes;
     };
 
-    explicit FakeEngine(const std::string& folder);
+    FakeEngine();
     ~FakeEngine();
     FakeEngine(const FakeEngine&) = delete;
     FakeEngine& operator=(const FakeEngine&) = delete;
 
-    bool Ready() const { return m_engineFd >= 0; }
+    bool Ready() const { return m_pair.ok(); }
     // Our end of the pair, for the registry.
-    const std::string& PortPath() const { return m_portPath; }
+    const std::string& PortPath() const { return m_pair.device(); }
 
     // What the engine does each time a packet of this opcode comes; none: it stays silent.
     void On(uint8_t opcode, std::vector<Step> steps);
@@ -65,11 +65,7 @@ public:
 private:
     void Run();
 
-    std::string m_portPath;
-    std::string m_enginePath;
-    pid_t m_socat = -1;
-    int m_engineFd = -1;
-    int m_holdFd = -1; // keeps our end open between the library's opens
+    PtyPair m_pair; // the engine is the pair's peer
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;

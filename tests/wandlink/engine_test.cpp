@@ -99,7 +99,7 @@ protected:
     }
 
     TestDevice dev;
-    FakeEngine engine{dev.root()};
+    FakeEngine engine;
     KeySink sink;
 };
 

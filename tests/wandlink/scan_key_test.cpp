@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override { Stop(); }
     TestDevice dev;
-    FakeEngine engine{dev.root()};
+    FakeEngine engine;
 };
 
 } // namespace

@@ -4,12 +4,14 @@
 #include "ReportTest.h"
 
 #include "Keyboards.h"
+#include "PagePrinter.h"
 #include "PlatformSleep.h"
 #include "PrintLayer.h"
 #include "VellPrinterPort.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -236,30 +238,56 @@ TEST_F(Jobs, APrintWithoutHeaderLeavesTheNextPrintWithIt)
     // Also when the printer did not open.
     theApp.m_nPort = 3; // "COM8:", which nothing names
     TapKey(L"Tlač bez hlavičky");
-    EXPECT_EQ(boxTexts, (std::vector<CString>{L"Chyba!", L"Chyba!"}));
+    EXPECT_EQ(boxTexts, std::vector<CString>{L"Chyba!"});
     UsePrintFile(PRINTER_NOCODES);
     TapKey(L"Tlač");
     EXPECT_TRUE(Contains(PrintFile(), "Datum           :05.03.2024"));
     EXPECT_FALSE(platform::IsWaitCursor());
 }
 
-TEST_F(Jobs, AJobWhoseCloseFailsShowsAnError)
+// A job that fails is told to the user once, by the printing layer: a printer that does
+// not open, a print file that cannot be written at the end, the component that is missing.
+TEST_F(Jobs, AFailedJobShowsOneBox)
 {
     Start();
     AddList(1, " ", "ZLYHA");
-    UsePrintFile(PRINTER_NOCODES);
-    // The print file cannot take the place of a folder of the same name.
-    std::filesystem::create_directories(dev.path((vellprint::DocumentFileName(L"ZLYHA     ") + L".rtf").ToUtf8()));
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::vector<CString> boxes;
+    } cases[] = {
+        {"no printer", [this] { UsePrintFile(PRINTER_NOCODES); theApp.m_nPort = 3; }, {L"Chyba!"}},
+        {"close fails",
+         [this] {
+             UsePrintFile(PRINTER_NOCODES);
+             // The print file cannot take the place of a folder of the same name.
+             std::filesystem::create_directories(
+                 dev.path((vellprint::DocumentFileName(L"ZLYHA     ") + L".rtf").ToUtf8()));
+         },
+         {L"Chyba!"}},
+        {"no component",
+         [this] {
+             UsePrintFile(PRINTER_NOCODES);
+             theApp.m_bPrinterCE = TRUE;
+             platform::SetPagePrinterFactory([] { return std::unique_ptr<platform::PagePrinter>(); });
+         },
+         {L"Failed to init PrinterCE"}},
+    };
     OpenEvaluation(1);
-    TapKey(L"Tlač");
-    ASSERT_FALSE(boxTexts.empty());
-    EXPECT_EQ(boxTexts.back(), CString(L"Chyba!"));
-    const size_t wide = boxTexts.size();
-    TapKey(L"Star\n SP-200");
-    TapKey(L"Triedenie");
-    EXPECT_GT(boxTexts.size(), wide);
-    EXPECT_EQ(boxTexts.back(), CString(L"Chyba!"));
-    EXPECT_FALSE(platform::IsWaitCursor());
+    // The wide job, then the narrow one from the roll printer's page.
+    for (const wchar_t* key : {L"Tlač", L"Triedenie"}) {
+        if (CString(key) == L"Triedenie")
+            TapKey(L"Star\n SP-200");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + CString(key).ToUtf8());
+            c.arrange();
+            boxTexts.clear();
+            TapKey(key);
+            EXPECT_EQ(boxTexts, c.boxes);
+            EXPECT_FALSE(platform::IsWaitCursor());
+            platform::SetPagePrinterFactory({});
+        }
+    }
 }
 
 } // namespace

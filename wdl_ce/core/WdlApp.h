@@ -125,7 +125,9 @@ public:
     void SetUnderlineMode(BOOL on);
     void PrintText(CString text);
     void PrintBoldText(CString text);
-    // FALSE (after "Chyba!" where the layer reports it) when the printer did not open.
+    // The layer tells the user of a failed job itself, once; its callers show nothing more.
+    // FALSE when the printer did not open: after "Chyba!", or with the printing component
+    // after the component's own box.
     BOOL OpenPrinter(BYTE type, BYTE lines, CString docName);
     // FALSE (after "Chyba!") when the job failed; an RTF job is then not copied.
     BOOL ClosePrinter(CString docName);

@@ -29,8 +29,7 @@ void CEvalMenuDlg::OnPrint()
         // The next job prints the header details again, whatever this one was to do.
         m_bHeaderDetails = TRUE;
         WaitCursor(false);
-        theApp.ShowWarning(L"Chyba!");
-        return;
+        return; // the printing layer has said so
     }
     // The footer of the job before held the page rule off; on a printer without codes or
     // in line-print mode nothing released it since.
@@ -76,11 +75,9 @@ void CEvalMenuDlg::OnPrint()
     if (m_bHeaderDetails)
         PrintTransport();
     PrintSignatureFooter();
-    const BOOL closed = theApp.ClosePrinter(name);
+    theApp.ClosePrinter(name); // a failed job is reported there
     m_bHeaderDetails = TRUE;
     WaitCursor(false);
-    if (!closed)
-        theApp.ShowWarning(L"Chyba!");
 }
 
 void CEvalMenuDlg::NarrowJob(bool pieceList, bool summary)
@@ -90,8 +87,7 @@ void CEvalMenuDlg::NarrowJob(bool pieceList, bool summary)
     const BYTE type = theApp.m_nPrinterType;
     if (!theApp.OpenPrinter(type, PageLinesOf(type), name)) {
         WaitCursor(false);
-        theApp.ShowWarning(L"Chyba!");
-        return;
+        return; // the printing layer has said so
     }
     PrintNarrowHeader();
     if (pieceList)
@@ -99,10 +95,8 @@ void CEvalMenuDlg::NarrowJob(bool pieceList, bool summary)
     if (summary)
         PrintNarrowSummary();
     PrintNarrowTransport();
-    const BOOL closed = theApp.ClosePrinter(name);
+    theApp.ClosePrinter(name); // a failed job is reported there
     WaitCursor(false);
-    if (!closed)
-        theApp.ShowWarning(L"Chyba!");
 }
 
 void CEvalMenuDlg::OnNarrowComplete() { NarrowJob(true, false); }

@@ -6,7 +6,8 @@
 //
 // A job: OpenPrinter(type, PageLinesOf(type), name), lines of text and style calls each
 // ended by theApp.Print_LF(), then ClosePrinter(name). A line feed that never breaks the
-// page is theApp.CVellMFCApp::Print_LF().
+// page is theApp.CVellMFCApp::Print_LF(). A failed open or close has been shown to the
+// user by the layer when OpenPrinter / ClosePrinter return FALSE.
 #include "CString.h"
 #include "wintypes.h"
 
