@@ -53,6 +53,8 @@ std::string InstallLauncher(const TestDevice& dev, const std::string& folder)
     fs::create_directories(dev.path(folder));
     std::string launcher = dev.path(folder + "/WDL_Setup.exe");
     fs::copy_file(WDL_BIN_DIR "/WDL_Setup", launcher);
+    // Laid out as installed: the program finds its library beside itself only.
+    fs::create_symlink(WDL_BIN_DIR "/libWdlPlatform.so", dev.path(folder + "/libWdlPlatform.so"));
     return launcher;
 }
 

@@ -28,17 +28,22 @@ namespace {
 
 const UINT kVellMessage = RegisteredMessageNumber(L"WM_VELL_MESSAGE");
 
-pid_t Spawn(std::vector<std::string> args)
+// Starts the relay, in the folder `cwd` when one is given.
+pid_t Spawn(std::vector<std::string> args, const std::string& cwd = {})
 {
     args.insert(args.begin(), WDL_BIN_DIR "/Slave");
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return err == 0 ? pid : -1;
 }
 
 bool HasExited(pid_t pid)
@@ -260,4 +265,17 @@ TEST(Slave, AnotherUsersRelayIsRefused)
     EXPECT_TRUE(program.requests.empty());
     EXPECT_EQ(rawSend(0), 1);
     EXPECT_EQ(program.requests.size(), 1u);
+}
+
+TEST(Slave, TakesNoLibraryFromTheFolderItStartsIn)
+{
+    // A file named as a library the program needs, in the current folder, is not loaded
+    // in place of that library (here another library's copy, which would not bind).
+    TestDevice dev;
+    const std::string folder = dev.path("start here");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(WDL_BIN_DIR "/libWandlink.so", folder + "/libQt6Core.so.6");
+    pid_t pid = Spawn({"S"}, folder);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(PumpUntilExit(pid), 0);
 }
