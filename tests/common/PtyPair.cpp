@@ -54,8 +54,16 @@ PtyPair::PtyPair()
     std::string a = "pty,raw,echo=0,link=" + m_device;
     std::string b = "pty,raw,echo=0,link=" + peer;
     const char* argv[] = {"socat", a.c_str(), b.c_str(), nullptr};
+    // socat writes nowhere the test's runner reads: a socat that outlived a test that died
+    // would otherwise hold the runner's output pipe open, and the runner would wait for it.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (::posix_spawnp(&pid, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    const int spawned = ::posix_spawnp(&pid, "socat", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return;
     m_pid = pid;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -78,13 +86,11 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
-    if (m_peer >= 0)
-        ::close(m_peer);
-    if (m_keepDevice >= 0)
-        ::close(m_keepDevice);
     if (m_pid > 0) {
+        // socat is told to end while both ends are still open, so that the signal finds it
+        // waiting, not half-way through the end it starts by itself when an end closes.
+        // One that does not end within two seconds is killed.
         Resume();
-        // socat ends on SIGTERM; one that does not within two seconds is killed.
         ::kill(m_pid, SIGTERM);
         const auto until = Clock::now() + std::chrono::seconds(2);
         while (::waitpid(m_pid, nullptr, WNOHANG) == 0) {
@@ -96,6 +102,10 @@ PtyPair::~PtyPair()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    if (m_peer >= 0)
+        ::close(m_peer);
+    if (m_keepDevice >= 0)
+        ::close(m_keepDevice);
     if (!m_dir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);

@@ -119,12 +119,19 @@ std::string X11Session::Start(const std::string& deviceRoot)
     if (number.empty())
         return "Xvfb did not start (see " + log + ")";
     m_display = ":" + number;
+    m_root = deviceRoot;
+    return StartProgram();
+}
 
+std::string X11Session::StartProgram()
+{
+    const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
     m_app = Spawn({std::string(WDL_BIN_DIR) + "/WDL_CE"},
-                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + deviceRoot, "WDL_SOUND=0"},
+                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root, "WDL_SOUND=0"},
                   log);
     if (m_app <= 0)
         return "WDL_CE did not start";
+    const auto until = Clock::now() + kDeadline;
     while (Clock::now() < until) {
         m_window = Trim(Run("xdotool search --onlyvisible --name '^WDL_CE$' | head -1"));
         if (!m_window.empty())
@@ -137,6 +144,12 @@ std::string X11Session::Start(const std::string& deviceRoot)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return "no window of WDL_CE appeared";
+}
+
+std::string X11Session::Restart()
+{
+    End(m_app);
+    return StartProgram();
 }
 
 void X11Session::Stop()
@@ -166,6 +179,12 @@ std::string X11Session::Run(const std::string& command, int* status) const
 
 void X11Session::Tap(int x, int y) const { TapAll({{x, y}}, 0); }
 
+void X11Session::DoubleTap(int x, int y) const
+{
+    // Two clicks 80 ms apart: Qt tells a double click by the X events' own times.
+    Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 80 1");
+}
+
 void X11Session::TapAll(const std::vector<std::pair<int, int>>& points, int gapMs) const
 {
     // The window lies at the display's origin (no window manager); taps are screen points.
@@ -182,6 +201,11 @@ void X11Session::TapAll(const std::vector<std::pair<int, int>>& points, int gapM
 void X11Session::Type(const std::string& text) const
 {
     Run("xdotool windowfocus --sync " + m_window + " type --delay 100 '" + text + "'");
+}
+
+void X11Session::Key(const std::string& name) const
+{
+    Run("xdotool windowfocus --sync " + m_window + " key '" + name + "'");
 }
 
 QImage X11Session::Shot() const
@@ -212,15 +236,34 @@ bool X11Session::WaitFor(const std::string& name, const std::function<bool(const
     return ok;
 }
 
-int X11Session::TopLevelWindows() const
+std::vector<unsigned long> X11Session::TopLevelIds() const
 {
     // The search's depth 0 is the root window itself, which is not the program's.
     const std::string info = Run("xwininfo -root");
     const auto at = info.find("Window id: ");
     const unsigned long root = at == std::string::npos ? 0 : std::stoul(info.substr(at + 11), nullptr, 16);
-    std::istringstream ids(Run("xdotool search --onlyvisible --maxdepth 1 --pid " + std::to_string(m_app) + " ''"));
-    int n = 0;
-    for (std::string line; std::getline(ids, line);)
-        n += !Trim(line).empty() && std::stoul(line) != root;
-    return n;
+    std::istringstream lines(Run("xdotool search --onlyvisible --maxdepth 1 --pid " + std::to_string(m_app) + " ''"));
+    std::vector<unsigned long> ids;
+    for (std::string line; std::getline(lines, line);)
+        if (!Trim(line).empty() && std::stoul(line) != root)
+            ids.push_back(std::stoul(line));
+    return ids;
+}
+
+int X11Session::TopLevelWindows() const { return int(TopLevelIds().size()); }
+
+QRect X11Session::Popup() const
+{
+    for (unsigned long id : TopLevelIds()) {
+        if (std::to_string(id) == m_window)
+            continue;
+        const std::string info = Run("xwininfo -id " + std::to_string(id));
+        auto field = [&info](const std::string& name) {
+            const auto at = info.find(name);
+            return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+        };
+        return QRect(field("Absolute upper-left X:"), field("Absolute upper-left Y:"), field("Width:"),
+                     field("Height:"));
+    }
+    return {};
 }

@@ -3,16 +3,20 @@
 // taps at screen coordinates and key presses) and watched through screenshots of its one
 // window and through its database file.
 #include <QImage>
+#include <QRect>
 
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class X11Session {
 public:
     // Starts Xvfb on a free display and WDL_CE on the device folder. Empty when it worked,
     // else why not.
     std::string Start(const std::string& deviceRoot);
+    // Ends the program and starts it again on the same display and device folder.
+    std::string Restart();
     void Stop();
     ~X11Session() { Stop(); }
 
@@ -21,8 +25,12 @@ public:
     // Taps at a point of the device screen; several points are tapped gapMs apart.
     void Tap(int x, int y) const;
     void TapAll(const std::vector<std::pair<int, int>>& points, int gapMs) const;
+    // Two quick taps at one point.
+    void DoubleTap(int x, int y) const;
     // Types text with real key presses.
     void Type(const std::string& text) const;
+    // Presses a key by its X name ("Return").
+    void Key(const std::string& name) const;
     // A screenshot of the program's window.
     QImage Shot() const;
     // Waits (up to a generous deadline) until the screenshot satisfies the condition;
@@ -30,12 +38,19 @@ public:
     bool WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const;
     // The program's visible top-level X windows.
     int TopLevelWindows() const;
+    // Where another top-level window of the program than the device screen lies (a
+    // drop-down list), in screen points; empty when there is none.
+    QRect Popup() const;
     pid_t ProgramPid() const { return m_app; }
 
 private:
+    std::string StartProgram();
+    std::vector<unsigned long> TopLevelIds() const;
+
     pid_t m_xvfb = -1;
     pid_t m_app = -1;
     std::string m_display;
+    std::string m_root;
     std::string m_window; // X window id of the device screen
 };
 

@@ -41,6 +41,18 @@ Point TableRow(const CVellKeyboard& kb, int index)
     return {0, 0};
 }
 
+// A key of this label is drawn as a key: its frame's left edge black, white inside.
+bool KeyDrawn(const QImage& s, const CVellKeyboard& kb, const wchar_t* label)
+{
+    for (int i = 0; i < kb.KeyCount(); ++i)
+        if (kb.m_pKeys[i].m_pszLabel && std::wcscmp(kb.m_pKeys[i].m_pszLabel, label) == 0) {
+            const CRect r = CVellKeybDlg::KeyRect(kb, kb.m_pKeys[i]);
+            const int y = r.CenterPoint().y;
+            return (Black(s, r.left, y) || Black(s, r.left + 1, y)) && White(s, r.left + 5, y);
+        }
+    return false;
+}
+
 // What the screens show, by a few pixels that tell them apart.
 bool MainScreen(const QImage& s) { return White(s, 2, 15) && Black(s, 30, 240) && White(s, 11, 150) && White(s, 120, 133); }
 bool QuestionOverMain(const QImage& s) { return White(s, 2, 15) && Black(s, 30, 240) && Black(s, 11, 150); }
@@ -49,16 +61,52 @@ bool NewListScreen(const QImage& s) { return White(s, 2, 15) && Black(s, 120, 13
 // keyboard is drawn would be ignored, as on the device).
 bool Letters(const QImage& s) { return NewListScreen(s) && Black(s, 10, 165) && White(s, 10, 173) && White(s, 10, 255); }
 bool ListTypes(const QImage& s) { return NewListScreen(s) && White(s, 10, 165) && Black(s, 10, 173) && Black(s, 10, 255); }
-bool ListMenu(const QImage& s) { return Black(s, 2, 15) && White(s, 5, 60) && White(s, 120, 133); }
+bool ListMenu(const QImage& s)
+{
+    return Black(s, 2, 15) && White(s, 5, 60) && White(s, 120, 133) && KeyDrawn(s, keybListMenu, L"Hlavička");
+}
 bool LogScreen(const QImage& s) { return Black(s, 2, 15) && Black(s, 5, 60); }
-// The log screen's quick keys ("Sor" black) or its digit pad ("7" white).
-bool LogQuickKeys(const QImage& s) { return LogScreen(s) && Black(s, 103, 143); }
-bool LogDigitPad(const QImage& s) { return LogScreen(s) && White(s, 103, 143); }
+// An entry screen's quick keys ("Sor" black) or its digit pad ("7" white, "Dr" black).
+bool QuickKeys(const QImage& s) { return LogScreen(s) && Black(s, 103, 143); }
+bool DigitPad(const QImage& s) { return Black(s, 2, 15) && White(s, 103, 143) && Black(s, 20, 150); }
+// The warning box over an entry screen (its frame at x 10, white inside).
+bool WarningOverEntry(const QImage& s) { return LogScreen(s) && Black(s, 11, 150) && White(s, 20, 150); }
+bool ListSelection(const QImage& s)
+{
+    return Black(s, 2, 15) && KeyDrawn(s, keybListSelect, L"Prenos") && KeyDrawn(s, keybListSelect, L"Model");
+}
+// The list view's rows: 18 points high from y 49; a highlighted row is black at x 40
+// (the transfer mark's column, beside its text).
+constexpr int kRowX = 40;
+int RowY(int row) { return 49 + 18 * row + 9; }
+bool Highlighted(const QImage& s, int row) { return Black(s, kRowX, RowY(row)); }
+bool EvalMenu(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybEvalMenu, L"Dopravné"); }
+// The header screen's transport page: the distance edit at the top right, white title bar.
+bool TransportPage(const QImage& s) { return White(s, 2, 15) && Black(s, 200, 10) && White(s, 236, 10); }
+bool FunctionMenu(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybFunctionMenu, L"Tlačiareň"); }
+bool PrinterScreen(const QImage& s) { return White(s, 2, 15) && KeyDrawn(s, keybPrinterTest, L"Test"); }
 
 // The question box's "Nie" (the box at 10, 85; the button at 115, 70, 90 x 40 in it).
 constexpr Point kNo{10 + 115 + 45, 85 + 70 + 20};
 // The log screen's count edit (175, 101, 38 x 28).
 constexpr Point kCount{175 + 19, 101 + 14};
+// The warning box's "OK" (the button at 70, 70, 80 x 40 in the box).
+constexpr Point kBoxOk{10 + 70 + 40, 85 + 70 + 20};
+// The sawn-timber screen's length, thickness and width edits (y 101, 28 high).
+constexpr Point kSawnLength{21, 115}, kSawnThickness{60, 115}, kSawnWidth{95, 115};
+// Its number edit (0, 20, 67 x 28), above the box.
+constexpr Point kSawnNumber{33, 34};
+// The transport page's haulage rate edit (100, 21, 61 x 22).
+constexpr Point kHaulage{130, 32};
+
+bool Exec(const std::string& db, const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    bool ok = sqlite3_open(db.c_str(), &h) == SQLITE_OK &&
+              sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(h);
+    return ok;
+}
 
 std::vector<std::string> Rows(const std::string& db, const std::string& sql)
 {
@@ -105,6 +153,30 @@ protected:
         return false;
     }
 
+    // Rows put into the database that the program made at its start; the program is
+    // started again to show them (the list selection is filled once, at start).
+    void Seed(const std::string& sql)
+    {
+        ASSERT_TRUE(Exec(Db(), sql));
+        ASSERT_EQ(x.Restart(), "");
+        ASSERT_TRUE(x.WaitFor("seeded", MainScreen));
+    }
+    // Opens the first list through the list selection's OK key.
+    void OpenFirstList()
+    {
+        const Point choose = Key(keybMainMenu, L"Zoznam vybrať");
+        x.Tap(choose.first, choose.second);
+        ASSERT_TRUE(x.WaitFor("list_selection", ListSelection));
+        const Point ok = Bar(keybListSelect, 5);
+        x.Tap(ok.first, ok.second);
+        ASSERT_TRUE(x.WaitFor("list_menu", ListMenu));
+    }
+    void TapKey(const CVellKeyboard& kb, const wchar_t* label)
+    {
+        const Point p = Key(kb, label);
+        x.Tap(p.first, p.second);
+    }
+
     TestDevice dev;
     X11Session x;
 };
@@ -142,9 +214,9 @@ TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)
     // 100 typed with taps 100 ms apart (a second tap within the double-click time is a tap).
     const Point logs = Key(keybListMenu, L"Výrezy");
     x.Tap(logs.first, logs.second);
-    ASSERT_TRUE(x.WaitFor("log_screen", LogQuickKeys));
+    ASSERT_TRUE(x.WaitFor("log_screen", QuickKeys));
     x.TapAll({Key(keybVyrezyFkt, L"SM"), Bar(keybVyrezyFkt, 1)}, 300);
-    ASSERT_TRUE(x.WaitFor("digit_pad", LogDigitPad));
+    ASSERT_TRUE(x.WaitFor("digit_pad", DigitPad));
     x.TapAll({Key(keybDrAkZiff, L"4"), Key(keybDrAkZiff, L"3"), Key(keybDrAkZiff, L"0"), kCount}, 300);
     x.TapAll({Key(keybDrAkZiff, L"1"), Key(keybDrAkZiff, L"0"), Key(keybDrAkZiff, L"0")}, 100);
     x.TapAll({Bar(keybDrAkZiff, 5)}, 0);
@@ -155,6 +227,139 @@ TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)
                 : Rows(Db(), "SELECT Dlzka, Priemer, Pocet FROM WDL_Vyrezy")[0]);
     x.WaitFor("log_saved", LogScreen);
     EXPECT_EQ(x.TopLevelWindows(), 1);
+}
+
+TEST_F(X11, ListRowsAreTappedScrolledAndADoubleTapOpensTheListShown)
+{
+    std::string sql;
+    for (int id = 1; id <= 12; ++id)
+        sql += "INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28, Datum) VALUES (" + std::to_string(id) +
+               ", 0, ' ', 'L" + std::to_string(id) + "', '01.02.2026');";
+    Seed(sql);
+    TapKey(keybMainMenu, L"Zoznam vybrať");
+    ASSERT_TRUE(x.WaitFor("lists", [](const QImage& s) { return ListSelection(s) && Highlighted(s, 0); }));
+
+    // A tap highlights the third list; "Prenos" marks that one.
+    x.Tap(kRowX, RowY(2));
+    ASSERT_TRUE(x.WaitFor("third_list", [](const QImage& s) { return Highlighted(s, 2) && !Highlighted(s, 0); }));
+    TapKey(keybListSelect, L"Prenos");
+    EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Hlavicka WHERE Prenos <> 0", {"3"}));
+
+    // A tap on the scroll bar's trough pages down: the last row shown is the last list,
+    // and a double tap on it opens that list.
+    x.Tap(231, 195);
+    ASSERT_TRUE(x.WaitFor("scrolled", [](const QImage& s) { return ListSelection(s) && !Highlighted(s, 2); }));
+    x.DoubleTap(kRowX, RowY(8));
+    ASSERT_TRUE(x.WaitFor("last_list_menu", ListMenu));
+
+    // Stacked wood of that list: spruce fuel wood with bark, 2 x 1 x 1.5 m give 3.00
+    // stacked m3 and, at 66 %, 1.98 m3.
+    TapKey(keybListMenu, L"Rovnačka");
+    ASSERT_TRUE(x.WaitFor("stacked", QuickKeys));
+    x.TapAll({Key(keybRovnackaFkt, L"SM"), Key(keybRovnackaFkt, L"NR"), Key(keybRovnackaFkt, L"RK"),
+              Key(keybRovnackaFkt, L"dxšxv"), Bar(keybRovnackaFkt, 1)},
+             300);
+    ASSERT_TRUE(x.WaitFor("stacked_digits", DigitPad));
+    const Point tab = Bar(keybDrAkZiff, 2);
+    x.TapAll({Key(keybDrAkZiff, L"2"), tab, Key(keybDrAkZiff, L"1"), tab, Key(keybDrAkZiff, L"1"),
+              Key(keybDrAkZiff, L"."), Key(keybDrAkZiff, L"5"), tab, Bar(keybDrAkZiff, 5)},
+             300);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Odkor, Faktor, Dlzka, Sirka, Vyska, Pm, Kubatura "
+                            "FROM WDL_Rovnacka",
+                            {"12|SM|NR|RK|66|200|100|150|300|198"}))
+        << (Rows(Db(), "SELECT * FROM WDL_Rovnacka").empty() ? std::string("no stack saved")
+                                                              : Rows(Db(), "SELECT * FROM WDL_Rovnacka")[0]);
+    EXPECT_EQ(Rows(Db(), "SELECT ID_File FROM WDL_Hlavicka WHERE Prenos <> 0"), std::vector<std::string>{"3"});
+}
+
+TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyped)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Rezivo')");
+    OpenFirstList();
+    TapKey(keybListMenu, L"Rezivo");
+    ASSERT_TRUE(x.WaitFor("sawn", QuickKeys));
+    const Point digits = Bar(keybRezivoFkt, 1);
+    x.Tap(digits.first, digits.second);
+    ASSERT_TRUE(x.WaitFor("sawn_digits", DigitPad));
+
+    // Enter without a species opens "Chýba drevina!"; a tap on the number field right
+    // behind it reaches the screen only once the box runs, and must not take the focus
+    // from the box: the Enter key answers the box.
+    x.TapAll({Bar(keybDrAkZiff, 5), kSawnNumber}, 0);
+    ASSERT_TRUE(x.WaitFor("sawn_warning", WarningOverEntry));
+    x.Key("Return");
+    ASSERT_TRUE(x.WaitFor("sawn_warning_answered", [](const QImage& s) { return LogScreen(s) && !Black(s, 11, 150); }));
+
+    // 10 boards of 32 x 150 mm, 4.5 m: 0.216 m3.
+    x.Tap(kSawnWidth.first, kSawnWidth.second);
+    ASSERT_TRUE(x.WaitFor("sawn_width", DigitPad));
+    auto digit = [](const wchar_t* d) { return Key(keybDrAkZiff, d); };
+    x.TapAll({digit(L"SM"), digit(L"1"), digit(L"5"), digit(L"0"), digit(L"1"), digit(L"0"), kSawnLength, digit(L"4"),
+              digit(L"."), digit(L"5"), kSawnThickness, digit(L"3"), digit(L"2"), Bar(keybDrAkZiff, 5)},
+             300);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Faktor, Dlzka, Hrubka, Sirka, Pocet, Kubatura "
+                            "FROM WDL_Rezivo",
+                            {"1|SM|Re|100|45|32|150|10|216"}))
+        << (Rows(Db(), "SELECT * FROM WDL_Rezivo").empty() ? std::string("no board saved")
+                                                            : Rows(Db(), "SELECT * FROM WDL_Rezivo")[0]);
+}
+
+TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
+{
+    // A list with one stack of 1.98 m3.
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Doprava');"
+         "INSERT INTO WDL_Rovnacka (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Faktor, Pm, Kubatura, "
+         "Odkor, \"Cast\", Dlzka, Sirka, Vyska, Pocet, Znak, Poznamka, Cena, SortMerg, Vyber) VALUES "
+         "(1, 1, 1, 'SM', 'NR', 0, '5  ', 66, 300, 198, 'RK', 0, 200, 100, 150, 1, ' ', '', 0, 'NR   ', 0)");
+    OpenFirstList();
+    TapKey(keybListMenu, L"Vyhodnotenie");
+    ASSERT_TRUE(x.WaitFor("eval_menu", EvalMenu));
+    TapKey(keybEvalMenu, L"Dopravné");
+    ASSERT_TRUE(x.WaitFor("transport", TransportPage));
+
+    // 10 km at 2.00 Sk per m3 and km: 1.98 x 10 x 2 = 39.60 Sk.
+    x.TapAll({Key(keybZiff, L"1"), Key(keybZiff, L"0"), kHaulage, Key(keybZiff, L"2"), Bar(keybZiff, 5)}, 300);
+    EXPECT_TRUE(WaitForRows("SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka", {"198|10|200|3960"}))
+        << Rows(Db(), "SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka")[0];
+    EXPECT_TRUE(x.WaitFor("transport_saved", EvalMenu));
+}
+
+TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
+{
+    TapKey(keybMainMenu, L"Funkčné menu");
+    ASSERT_TRUE(x.WaitFor("function_menu", FunctionMenu));
+    TapKey(keybFunctionMenu, L"Tlačiareň");
+    ASSERT_TRUE(x.WaitFor("printer", PrinterScreen));
+
+    // The port list (5, 150, 230 wide; one line high when closed) drops down as a window
+    // of its own over the screen; its eight ports share its height.
+    x.Tap(120, 160);
+    QRect list;
+    for (int i = 0; i < 900 && list.isEmpty(); ++i) {
+        list = x.Popup();
+        if (list.isEmpty())
+            usleep(100 * 1000);
+    }
+    ASSERT_FALSE(list.isEmpty()) << "no drop-down list";
+    const int row = list.height() / 8;
+    x.Tap(list.center().x(), list.top() + row * 6 + row / 2); // "Subor", the print file
+    for (int i = 0; i < 900 && !x.Popup().isEmpty(); ++i)
+        usleep(100 * 1000);
+    ASSERT_TRUE(x.Popup().isEmpty());
+
+    // The test page goes to the port picked; Enter stores it.
+    TapKey(keybPrinterTest, L"Test");
+    const std::string page = dev.path("Test.rtf");
+    for (int i = 0; i < 900 && access(page.c_str(), R_OK) != 0; ++i)
+        usleep(100 * 1000);
+    ASSERT_EQ(access(page.c_str(), R_OK), 0) << "no test page in the print file";
+    const Point ok = Bar(keybPrinterTest, 5);
+    x.Tap(ok.first, ok.second);
+    ASSERT_TRUE(x.WaitFor("printer_saved", FunctionMenu));
+    // Port 7 is the print file; the value is a little-endian DWORD.
+    EXPECT_EQ(Rows(dev.path("registry.db"), "SELECT hex(v.data) FROM reg_values v JOIN reg_keys k ON k.id = v.key "
+                                            "WHERE k.name = 'Printer' AND v.name = 'Port'"),
+              std::vector<std::string>{"07000000"});
 }
 
 } // namespace
