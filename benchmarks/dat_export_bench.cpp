@@ -84,7 +84,24 @@ pid_t StartProgram(const std::string& program, const std::string& root)
 int main(int argc, char** argv)
 {
     const std::string wdl = std::string(BENCH_BIN_DIR) + "/WDL_CE";
-    const bool quick = argc > 1 && std::string(argv[1]) == "--quick"; // without the 1 000 000 row
+    // --quick: without the 1 000 000 rows; --size PIECES LISTS: that size alone;
+    // --pairs N: N pairs at every size.
+    bool quick = false;
+    int onlyPieces = 0, onlyLists = 0, pairs = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--quick") {
+            quick = true;
+        } else if (a == "--size" && i + 2 < argc) {
+            onlyPieces = std::atoi(argv[++i]);
+            onlyLists = std::atoi(argv[++i]);
+        } else if (a == "--pairs" && i + 1 < argc) {
+            pairs = std::atoi(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: %s [--quick] [--size PIECES LISTS] [--pairs N]\n", argv[0]);
+            return 2;
+        }
+    }
     const std::string root = bench::TempFolder("wdl-export-bench");
     setenv("WDL_DEVICE_ROOT", root.c_str(), 1);
     const std::string db = root + "/WDL_CE/WDL_CE.cdb";
@@ -94,10 +111,15 @@ int main(int argc, char** argv)
                 "dumping the same rows as CSV to a file and syncing it; interleaved pairs after one warm-up each;\n"
                 "ratio = median of per-pair ratios (lowest .. highest)\n\n");
     std::printf("%9s  %6s  %12s  %12s  %s\n", "pieces", "lists", "export ms", "sqlite3 ms", "ratio");
-    for (int pieces : {10000, 100000, 1000000}) {
-        if (quick && pieces > 100000)
-            continue;
-        for (int lists : {100, 200}) {
+    std::vector<int> sizes{10000, 100000}, listCounts{100, 200};
+    if (!quick)
+        sizes.push_back(1000000);
+    if (onlyPieces > 0 && onlyLists > 0) {
+        sizes = {onlyPieces};
+        listCounts = {onlyLists};
+    }
+    for (int pieces : sizes) {
+        for (int lists : listCounts) {
             // A first start makes the database; fill it while the program is not running.
             pid_t pid = StartProgram(wdl, root);
             std::optional<platform::ClassWindow> win;
@@ -125,12 +147,14 @@ int main(int argc, char** argv)
             sqlite3* h = nullptr;
             sqlite3_open(db.c_str(), &h);
             sqlite3_busy_timeout(h, 60000);
+            // The rows the export writes: every list (all are marked before each export, and
+            // transferred after it, so no transfer state is asked for) and all their pieces.
             const std::string dump = "sqlite3 -csv '" + db +
-                                     "' 'SELECT * FROM WDL_Hlavicka WHERE Prenos = 1 ORDER BY ID_File; "
+                                     "' 'SELECT * FROM WDL_Hlavicka ORDER BY ID_File; "
                                      "SELECT * FROM WDL_Vyrezy ORDER BY ID_File, ID' > '" +
                                      root + "/dump.csv' && sync '" + root + "/dump.csv'";
             auto r = bench::Pairs(
-                pieces >= 1000000 ? 3 : 7,
+                pairs > 0 ? pairs : pieces >= 1000000 ? 3 : 7,
                 [&] {
                     bench::Exec(h, "UPDATE WDL_Hlavicka SET Prenos = 1");
                     auto t0 = Clock::now();

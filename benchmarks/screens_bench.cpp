@@ -7,7 +7,10 @@
 //   shown, until the message loop is idle; against a bare hidden QTreeWidget given the
 //   same rows and its columns sized once.
 // Runs interleaved pairs and prints the medians and the median of the per-pair ratios
-// with its spread, then the peak memory of the whole run.
+// with its spread. Then, once and without a yardstick, the program's own start in this
+// process on a fresh device folder, and the time and resident memory that building its
+// other screens after the main one takes (what the program does once the main screen is
+// up); then the peak memory of the whole run.
 #include "BenchSupport.h"
 
 #include <QApplication>
@@ -19,6 +22,9 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +32,9 @@
 #include <string>
 
 #include "AutoListCtrl.h"
+#include "PlatformSleep.h"
+#include "WdlApp.h"
+#include "WdlBoxes.h"
 #include "afxwin.h"
 
 namespace {
@@ -167,6 +176,46 @@ double BareList(int rows)
     return MsSince(t0);
 }
 
+long ResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+// The program started in this process; the time and memory of building its other screens.
+void AllScreens()
+{
+    const std::string root = bench::TempFolder("wdl-screens-bench");
+    setenv("WDL_DEVICE_ROOT", root.c_str(), 1);
+    std::filesystem::create_directories(root + "/WDL_CE");
+    platform::SetSleepScale(0);
+    platform::SetModalHook([](HWND box) {
+        for (int id : {IDOK, int(IDC_BOX_OK), int(IDC_BOX_YES)})
+            if (GetDlgItem(box, id)) {
+                platform::ClickDlgButton(box, id);
+                return;
+            }
+    });
+    if (!theApp.InitInstance())
+        std::exit(1);
+    // Built here rather than from the start's own zero timer, and the messages their
+    // building posted handled (the first paint of the main screen among them).
+    const long before = ResidentKb();
+    const auto t0 = Clock::now();
+    theApp.FinishStart();
+    platform::PumpMessages();
+    const double ms = MsSince(t0);
+    std::printf("\nthe other 16 screens built after the main one (one run): %.1f ms, resident memory +%.1f MB\n", ms,
+                double(ResidentKb() - before) / 1024);
+    theApp.ExitInstance();
+    platform::PumpMessages();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
 void Print(const char* what, const bench::PairResult& r)
 {
     std::printf("%-34s  %10.3f  %10.3f  %s\n", what, r.a.median, r.b.median, bench::RatioText(r.ratio).c_str());
@@ -188,6 +237,7 @@ int main(int argc, char** argv)
         const std::string what = "list selection fill, " + std::to_string(rows) + " rows";
         Print(what.c_str(), bench::Pairs(kPairs, [rows] { return LayerList(rows); }, [rows] { return BareList(rows); }));
     }
+    AllScreens();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("\npeak memory of the run: %ld kB\n", ru.ru_maxrss);

@@ -34,14 +34,15 @@ CVORecordset::~CVORecordset()
     Close();
 }
 
-int CVORecordset::Open(LPCTSTR statement, int /*cursorType*/, int /*lockType*/)
+int CVORecordset::Open(LPCTSTR statement, int cursorType, int /*lockType*/)
 {
     m_pRs->Close();
     if (!g_DBPath.IsEmpty() && !SqlRecordset::DatabaseExists(g_DBPath)) {
         m_pRs->Open(L"CREATE DATABASE '" + g_DBPath + L"'", CString());
         m_pRs->Close();
     }
-    m_bOpen = m_pRs->Open(CString(statement), g_DBPath);
+    m_bOpen = cursorType == adOpenForwardOnly ? m_pRs->OpenForward(CString(statement), g_DBPath)
+                                              : m_pRs->Open(CString(statement), g_DBPath);
     m_lFieldCount = m_pRs->FieldCount();
     return m_bOpen;
 }

@@ -11,8 +11,11 @@
 
 namespace platform::db { class SqlRecordset; }
 
-// Cursor and lock types of Open (every caller uses keyset and optimistic).
+// Cursor and lock types of Open: keyset and optimistic, or forward-only and read-only
+// for one pass over many rows (see SqlRecordset::OpenForward).
+constexpr int adOpenForwardOnly = 0;
 constexpr int adOpenKeyset = 1;
+constexpr int adLockReadOnly = 1;
 constexpr int adLockOptimistic = 3;
 
 class CVOConnection {
@@ -39,6 +42,7 @@ public:
     virtual ~CVORecordset();
 
     // Runs a statement on the library-wide database (created first when missing).
+    // adOpenForwardOnly reads a table select forward only; any other type is a keyset.
     int Open(LPCTSTR statement, int cursorType = adOpenKeyset, int lockType = adLockOptimistic);
     int Close();
     int IsOpen() const { return m_bOpen; }

@@ -74,6 +74,14 @@ void CVellDBDataset::Reset(CString filter)
     m_pRecordset->Open(read, adOpenKeyset, adLockOptimistic);
 }
 
+void CVellDBDataset::ResetForward(const CString& filter)
+{
+    if (!m_pRecordset)
+        return;
+    if (!m_pRecordset->Open(ReadStatement(filter), adOpenForwardOnly, adLockReadOnly))
+        Reset(filter);
+}
+
 int CVellDBDataset::ExecSQL(CString statement)
 {
     if (!m_pRecordset)

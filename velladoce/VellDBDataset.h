@@ -17,6 +17,10 @@ public:
     CVellDBDataset& operator=(const CVellDBDataset&) = delete;
 
     void Reset(CString filter);
+    // Reset for one pass from the first row to the end (MoveNextDS, Load...), read
+    // forward only: many rows are read without a cursor kept over them. Nothing may be
+    // saved through it. A table that cannot be read is made and opened as Reset does.
+    void ResetForward(const CString& filter);
     int ExecSQL(CString statement);
     void Close();
     int Eof();

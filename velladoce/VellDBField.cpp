@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Format.h"
 
@@ -60,16 +61,34 @@ long CVellDBField::GetLValue() const
 
 namespace {
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+// Digits of n, written backwards from end; returns the first.
+wchar_t* Digits(uint64_t n, wchar_t* end)
+{
+    do {
+        *--end = wchar_t(L'0' + n % 10);
+        n /= 10;
+    } while (n);
+    return end;
+}
 
-// Pads body (with its sign) to width: leading zeros after the sign, or leading blanks.
-std::wstring Pad(bool negative, std::wstring body, int width, bool zeroPad)
+// Pads the body (with its sign) to width: leading zeros after the sign, or leading blanks.
+CString Pad(bool negative, std::wstring_view body, int width, bool zeroPad)
 {
     int len = int(body.size()) + (negative ? 1 : 0);
-    int fill = width > len ? width - len : 0;
-    if (zeroPad)
-        return (negative ? L"-" : L"") + std::wstring(size_t(fill), L'0') + body;
-    return std::wstring(size_t(fill), L' ') + (negative ? L"-" : L"") + body;
+    size_t fill = size_t(width > len ? width - len : 0);
+    std::wstring out;
+    out.reserve(fill + size_t(len));
+    if (zeroPad) {
+        if (negative)
+            out += L'-';
+        out.append(fill, L'0');
+    } else {
+        out.append(fill, L' ');
+        if (negative)
+            out += L'-';
+    }
+    out += body;
+    return CString(std::move(out));
 }
 
 } // namespace
@@ -85,26 +104,31 @@ CString CVellDBField::FormatValue(const VARIANT& value, bool blankRule) const
     if (m_nType != FT_LONG)
         return CString();
 
-    LONG v = AsColumnType(value).lVal;
+    LONG v = value.vt == VT_I4 ? value.lVal : AsColumnType(value).lVal;
     int width = m_nDecimals > 0 ? m_nDigits + m_nDecimals + 1 : m_nDigits;
     if (blankRule && !m_bShowZero && v <= 0)
         return m_bNoWidth ? CString() : CString(L' ', width);
     if (m_bNoWidth)
         width = 0;
 
+    wchar_t buf[48];
+    wchar_t* const end = buf + 48;
     if (m_nDecimals > 0) {
         // Exact: integer part and remainder of value / 10^decimals.
         uint64_t mag = v < 0 ? uint64_t(-int64_t(v)) : uint64_t(v);
         uint64_t scale = 1;
         for (int k = 0; k < m_nDecimals; ++k)
             scale *= 10;
-        std::string frac = std::to_string(mag % scale);
-        frac.insert(0, size_t(m_nDecimals) - frac.size(), '0');
-        bool negative = v < 0;
-        return CString(Pad(negative, Widen(std::to_string(mag / scale) + "." + frac), width, m_bZeroPad != 0));
+        wchar_t* p = Digits(mag % scale, end);
+        while (end - p < m_nDecimals)
+            *--p = L'0';
+        *--p = L'.';
+        p = Digits(mag / scale, p);
+        return Pad(v < 0, std::wstring_view(p, size_t(end - p)), width, m_bZeroPad != 0);
     }
     // "%lu": the value as an unsigned 32-bit number.
-    return CString(Pad(false, Widen(std::to_string(uint32_t(v))), width, m_bZeroPad != 0));
+    wchar_t* p = Digits(uint32_t(v), end);
+    return Pad(false, std::wstring_view(p, size_t(end - p)), width, m_bZeroPad != 0);
 }
 
 CString CVellDBField::GetFormatedValue() const

@@ -155,19 +155,24 @@ std::string ToCodePage(const CString& text, UINT codePage)
 {
     std::string out;
     out.reserve(size_t(text.GetLength()));
+    AppendCodePage(out, text.str(), codePage);
+    return out;
+}
+
+void AppendCodePage(std::string& out, std::wstring_view text, UINT codePage)
+{
     if (codePage == CP_UTF8) {
-        for (wchar_t c : text.str())
+        for (wchar_t c : text)
             AppendUtf8(out, char32_t(c));
-        return out;
+        return;
     }
     const char16_t* table = TableOf(codePage);
-    for (wchar_t c : text.str()) {
+    for (wchar_t c : text) {
         if (table)
             out += EncodeTable(table, c);
         else
             out += (c >= 0 && c < 0x100) ? char(c) : '?'; // Latin-1
     }
-    return out;
 }
 
 CString FromCodePage(std::string_view bytes, UINT codePage)

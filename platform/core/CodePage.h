@@ -26,6 +26,8 @@ bool SetCodePage(UINT codePage);
 
 std::string ToCodePage(const CString& text);
 std::string ToCodePage(const CString& text, UINT codePage);
+// The same, appended to out.
+void AppendCodePage(std::string& out, std::wstring_view text, UINT codePage);
 CString FromCodePage(std::string_view bytes);
 CString FromCodePage(std::string_view bytes, UINT codePage);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -39,7 +40,8 @@ struct Db {
     int depth = 0;           // explicit (nested) transactions
     uint64_t generation = 0; // bumped by every write, so fetched rows are re-read
     // Keyset cursors whose row ids are still to be read: they are read at the cursor's
-    // first use, or before anything changes the database, whichever comes first.
+    // first use, or before anything changes the database, whichever comes first. Forward
+    // results still reading are here too: they take in their remaining rows before a write.
     std::unordered_set<void*> pendingKeys;
 };
 
@@ -276,8 +278,9 @@ bool ParseTableSelect(std::string_view s, std::string& table, std::string& rest)
     return true;
 }
 
-// The row-id query of a table select: ORDER BY ties (and an unordered result) go by row id.
-std::string KeyQuery(const std::string& table, const std::string& rest)
+// The query of a table select for `what` (the row ids, or every column) in the order of
+// the select: ORDER BY ties (and an unordered result) go by row id.
+std::string OrderedQuery(const std::string& what, const std::string& table, const std::string& rest)
 {
     std::string r = rest;
     size_t limit = FindTopLevel(r, "LIMIT");
@@ -289,7 +292,7 @@ std::string KeyQuery(const std::string& table, const std::string& rest)
     while (!r.empty() && IsSpace(r.back()))
         r.pop_back();
     r += FindTopLevel(r, "ORDER") != std::string::npos ? ", rowid" : " ORDER BY rowid";
-    return "SELECT rowid FROM " + table + r + tail;
+    return "SELECT " + what + " FROM " + table + r + tail;
 }
 
 // Index names are per table on the device and per database here:
@@ -403,6 +406,16 @@ struct SqlRecordset::Impl {
     long winFirst = 0;
     uint64_t winGen = 0;
 
+    // A forward-only result: the rows come from one statement as the cursor moves, the
+    // current one read straight from the statement; before a write the current row and
+    // the rows still to come are read in.
+    bool forward = false;
+    bool forwardEnd = false;          // behind the last row
+    bool onStream = false;            // the current row is the statement's
+    sqlite3_stmt* stream = nullptr;   // still reading
+    std::vector<VARIANT> current;     // the current row once read in
+    std::deque<std::vector<VARIANT>> ahead;
+
     ~Impl()
     {
         Reset();
@@ -424,6 +437,10 @@ struct SqlRecordset::Impl {
     }
     void ReadKeys()
     {
+        if (forward) {
+            ReadAhead();
+            return;
+        }
         sqlite3_stmt* st = keyQuery;
         keyQuery = nullptr;
         db->pendingKeys.erase(this);
@@ -441,6 +458,69 @@ struct SqlRecordset::Impl {
         gone.assign(keys.size(), 0);
     }
 
+    // Steps the statement to its next row; false at its end or when it failed.
+    bool StepStream()
+    {
+        int rc = sqlite3_step(stream);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            failed = true; // the rows are not all there: said by ReadFailed
+        EndStream();
+        return false;
+    }
+
+    std::vector<VARIANT> StreamRow() const
+    {
+        std::vector<VARIANT> row(cols.size());
+        for (size_t i = 0; i < cols.size(); ++i)
+            row[i] = Typed(cols[i].kind, stream, int(i));
+        return row;
+    }
+
+    void EndStream()
+    {
+        if (!stream)
+            return;
+        sqlite3_finalize(stream);
+        stream = nullptr;
+        db->pendingKeys.erase(this);
+    }
+
+    // Reads in the current row and the rows still to come, so that a write cannot change
+    // what the result gives.
+    void ReadAhead()
+    {
+        if (onStream) {
+            current = StreamRow();
+            onStream = false;
+        }
+        while (stream && StepStream())
+            ahead.push_back(StreamRow());
+    }
+
+    // Moves a forward result to its next row.
+    void StepForward()
+    {
+        onStream = false;
+        current.clear();
+        if (!ahead.empty()) {
+            current = std::move(ahead.front());
+            ahead.pop_front();
+        } else if (stream && StepStream()) {
+            onStream = true;
+        } else {
+            forwardEnd = true;
+        }
+    }
+
+    VARIANT ForwardValue(int column) const
+    {
+        if (forwardEnd)
+            return VARIANT::FromLong(0);
+        return onStream ? Typed(cols[size_t(column)].kind, stream, column) : current[size_t(column)];
+    }
+
     void Reset()
     {
         if (keyQuery) {
@@ -448,6 +528,10 @@ struct SqlRecordset::Impl {
             keyQuery = nullptr;
             db->pendingKeys.erase(this);
         }
+        EndStream();
+        forward = forwardEnd = onStream = false;
+        current.clear();
+        ahead.clear();
         if (fetch)
             sqlite3_finalize(fetch);
         fetch = nullptr;
@@ -547,6 +631,30 @@ struct SqlRecordset::Impl {
         return f.exists ? &f : nullptr;
     }
 
+    // After this cursor changed row p alone, and the fetched rows were current before:
+    // row p is fetched again and the other fetched rows stay.
+    void RefetchAfterOwnUpdate(long p)
+    {
+        winGen = db->generation;
+        if (p < winFirst || p >= winFirst + long(winRows.size()))
+            return;
+        Fetched& f = winRows[size_t(p - winFirst)];
+        f = Fetched();
+        sqlite3_bind_int64(fetch, 1, keys[size_t(p)]);
+        int ncols = std::min(sqlite3_column_count(fetch) - 1, int(cols.size()));
+        int rc = sqlite3_step(fetch);
+        if (rc == SQLITE_ROW) {
+            f.exists = true;
+            for (int i = 0; i < ncols; ++i)
+                f.values.push_back(Typed(cols[size_t(i)].kind, fetch, i + 1));
+            rc = sqlite3_step(fetch);
+        }
+        sqlite3_reset(fetch);
+        sqlite3_clear_bindings(fetch);
+        if (rc != SQLITE_DONE)
+            winGen = db->generation - 1; // fetched afresh at the next use
+    }
+
     bool Usable(long p)
     {
         if (!keyset)
@@ -572,11 +680,15 @@ struct SqlRecordset::Impl {
 
     bool AtBOF() const
     {
+        if (forward)
+            return !open || (forwardEnd && pos == 0);
         Keys();
         return !open || (!pendingNew && !curDeleted && (live == 0 || pos < 0));
     }
     bool AtEOF() const
     {
+        if (forward)
+            return !open || forwardEnd;
         Keys();
         return !open || (!pendingNew && !curDeleted && (live == 0 || pos >= Count()));
     }
@@ -626,7 +738,7 @@ struct SqlRecordset::Impl {
             cols.push_back({sqlite3_column_name(fetch, i), IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
         }
         sqlite3_stmt* st = nullptr;
-        std::string keySql = KeyQuery(tableName, rest);
+        std::string keySql = OrderedQuery("rowid", tableName, rest);
         bool ok = sqlite3_prepare_v2(db->h, keySql.c_str(), -1, &st, nullptr) == SQLITE_OK;
         if (!ok) {
             sqlite3_finalize(st);
@@ -641,6 +753,30 @@ struct SqlRecordset::Impl {
         db->pendingKeys.insert(this);
         keyset = true;
         table = tableName;
+        return true;
+    }
+
+    bool OpenForwardTable(const std::string& tableName, const std::string& rest)
+    {
+        std::string sql = OrderedQuery("*", tableName, rest);
+        if (sqlite3_prepare_v2(db->h, sql.c_str(), -1, &stream, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stream);
+            stream = nullptr;
+            return false;
+        }
+        int n = sqlite3_column_count(stream);
+        for (int i = 0; i < n; ++i) {
+            const char* decl = sqlite3_column_decltype(stream, i);
+            cols.push_back({sqlite3_column_name(stream, i), IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
+        }
+        forward = true;
+        table = tableName;
+        db->pendingKeys.insert(this);
+        StepForward();
+        if (failed) { // not even the first row could be read
+            cols.clear();
+            return false;
+        }
         return true;
     }
 
@@ -741,6 +877,25 @@ bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
     return ok;
 }
 
+bool SqlRecordset::OpenForward(const CString& statement, const CString& dbPath)
+{
+    g_readKeys = [](void* impl) { static_cast<Impl*>(impl)->ReadKeys(); };
+    d->Reset();
+    std::string sql = Trimmed(statement);
+    std::string table, rest;
+    if (!ParseTableSelect(sql, table, rest))
+        return Open(statement, dbPath);
+    if (!d->UseFile(dbPath))
+        return false;
+    if (d->db->depth == 0)
+        CommitBatch(d->db); // a query ends the batch of unflushed writes
+    d->open = d->OpenForwardTable(table, rest);
+    if (!d->open)
+        d->Reset();
+    d->pos = 0;
+    return d->open;
+}
+
 void SqlRecordset::Close() { d->Reset(); }
 bool SqlRecordset::IsOpen() const { return d->open; }
 bool SqlRecordset::ReadFailed() const { return !d->open || d->failed; }
@@ -751,6 +906,8 @@ bool SqlRecordset::MoveFirst()
 {
     if (!d->open)
         return false;
+    if (d->forward)
+        return d->pos == 0 && !d->forwardEnd; // only while on the first row
     d->LeaveCurrent();
     long n = d->Count(), p = 0;
     while (p < n && !d->Usable(p))
@@ -761,7 +918,7 @@ bool SqlRecordset::MoveFirst()
 
 bool SqlRecordset::MoveLast()
 {
-    if (!d->open)
+    if (!d->open || d->forward)
         return false;
     d->LeaveCurrent();
     long p = d->Count() - 1;
@@ -775,6 +932,11 @@ bool SqlRecordset::MoveNext()
 {
     if (d->AtEOF())
         return false;
+    if (d->forward) {
+        d->StepForward();
+        ++d->pos;
+        return true;
+    }
     d->LeaveCurrent();
     long n = d->Count(), p = d->pos + 1;
     if (p > n)
@@ -787,7 +949,7 @@ bool SqlRecordset::MoveNext()
 
 bool SqlRecordset::MovePrevious()
 {
-    if (d->AtBOF())
+    if (d->AtBOF() || d->forward)
         return false;
     d->LeaveCurrent();
     long p = std::min(d->pos, d->Count()) - 1;
@@ -810,6 +972,8 @@ VARIANT SqlRecordset::FieldValue(int column) const
 {
     if (!d->open || column < 0 || size_t(column) >= d->cols.size())
         return VARIANT::FromLong(0);
+    if (d->forward)
+        return d->ForwardValue(column);
     if (d->pendingNew || d->curDeleted)
         return d->Empty(column);
     long n = d->Count();
@@ -876,6 +1040,8 @@ bool SqlRecordset::Update(const std::vector<int>& columns, const std::vector<VAR
         sqlite3_bind_int64(st, int(columns.size() + 1), r.keys[size_t(r.pos)]);
 
     BeforeWrite(r.db, flush);
+    // An update changes this row alone: the other fetched rows need not be fetched again.
+    const bool keepWindow = !r.pendingNew && r.fetch && r.winGen == r.db->generation;
     bool ok = sqlite3_step(st) == SQLITE_DONE;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
@@ -898,7 +1064,10 @@ bool SqlRecordset::Update(const std::vector<int>& columns, const std::vector<VAR
     } else if (ok) {
         ok = sqlite3_changes(r.db->h) == 1; // 0: deleted elsewhere
     }
-    return AfterWrite(r.db, flush) && ok;
+    ok = AfterWrite(r.db, flush) && ok;
+    if (keepWindow && r.winGen + 1 == r.db->generation)
+        r.RefetchAfterOwnUpdate(r.pos);
+    return ok;
 }
 
 bool SqlRecordset::Delete()
@@ -924,6 +1093,8 @@ bool SqlRecordset::Delete()
 
 long SqlRecordset::RecordCount() const
 {
+    if (d->forward)
+        return -1;
     d->Keys();
     return d->open ? d->live : 0;
 }

@@ -38,6 +38,13 @@ public:
     // an empty database file (dbPath may then be empty). TRUE when it ran; a statement
     // that returns no rows leaves an open, empty result.
     bool Open(const CString& statement, const CString& dbPath);
+    // The same statement read forward only, for one pass over many rows: a
+    // "SELECT * FROM <table> ..." gives its rows in the keyset cursor's order, one at a
+    // time from one statement, keeping only the current row. Only MoveNext moves (and
+    // MoveFirst while on the first row); nothing is written through it; RecordCount is -1.
+    // A write to the database while it is open first reads in the rows still to come,
+    // so that the result is the rows at Open. Any other statement opens as with Open.
+    bool OpenForward(const CString& statement, const CString& dbPath);
     void Close();
     bool IsOpen() const;
     // TRUE when the result is not whole: its Open failed, or reading its rows failed

@@ -3,13 +3,18 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -267,51 +272,206 @@ CString FoldFileName(const CString& name)
 
 bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) == FoldFileName(b); }
 
-std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files)
+namespace {
+
+// Writes all of bytes to fd from its current offset.
+bool WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t off = 0; off < bytes.size();) {
+        ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        off += size_t(w);
+    }
+    return true;
+}
+
+// Opens a file set aside for its space: only a plain file with no other name is written
+// over (one with another link would change under that name too); any other is deleted.
+int OpenToReuse(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(path.c_str());
+    return -1;
+}
+
+// Linux paths of many files, as MapDevicePath gives them, each folder listed at most once
+// (MapDevicePath lists a folder for every name not there as given, such as a new file's).
+class PathMapper {
+public:
+    bool Map(const CString& devicePath, std::string& host)
+    {
+        CString folder, last;
+        if (!SplitLast(devicePath, folder, last)) {
+            host.clear();
+            return false;
+        }
+        auto it = m_folders.find(folder.str());
+        if (it == m_folders.end()) {
+            Folder f;
+            MapDevicePath(folder, f.host);
+            it = m_folders.emplace(folder.str(), std::move(f)).first;
+        }
+        Folder& f = it->second;
+        const std::string name = last.ToUtf8();
+        host = f.host + "/" + name;
+        struct stat st;
+        if (LStat(host, st))
+            return true;
+        if (!f.listed) { // each folded name to its first name in sorted order, as ResolveComponent picks
+            f.listed = true;
+            std::vector<std::string> names;
+            if (DIR* d = ::opendir(f.host.c_str())) {
+                while (dirent* e = ::readdir(d))
+                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                        names.emplace_back(e->d_name);
+                ::closedir(d);
+            }
+            std::sort(names.begin(), names.end());
+            for (const std::string& n : names)
+                f.byFold.emplace(Fold(n), n);
+        }
+        auto match = f.byFold.find(Fold(name));
+        if (match != f.byFold.end())
+            host = f.host + "/" + match->second;
+        return true;
+    }
+
+private:
+    struct Folder {
+        std::string host;
+        bool listed = false;
+        std::map<QString, std::string> byFold;
+    };
+    std::map<std::wstring, Folder> m_folders;
+};
+
+// fdatasync of every file, several at once: the device works on them together, and no
+// other program's writes are waited for (as they would be by a sync of the file system).
+std::vector<bool> SyncAll(const std::vector<int>& fds)
+{
+    std::vector<char> done(fds.size(), 0);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < fds.size();)
+            done[i] = fds[i] < 0 || ::fdatasync(fds[i]) == 0;
+    };
+    const size_t threads = std::min<size_t>(fds.size(), 16);
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) { // no more threads: the ones there do the rest
+            break;
+        }
+    }
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    return std::vector<bool>(done.begin(), done.end());
+}
+
+} // namespace
+
+SetAsideFiles::~SetAsideFiles()
+{
+    for (const std::string& p : m_paths)
+        ::unlink(p.c_str());
+}
+
+bool SetAsideFiles::Add(const CString& devicePath)
+{
+    std::string host;
+    if (!MapDevicePath(devicePath, host)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    struct stat st;
+    if (!LStat(host, st)) {
+        SetLastError(ParentExists(host) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // A temporary name of the kind WriteWholeFiles uses, never one that exists.
+    static unsigned counter = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
+        std::string aside = host + suffix;
+        if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            m_paths.push_back(aside);
+            return true;
+        }
+        if (errno != EEXIST) {
+            SetLastError(ErrnoToError(errno));
+            return false;
+        }
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
+}
+
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse)
 {
     std::vector<bool> ok(files.size(), false);
     std::vector<std::string> dst(files.size()), tmp(files.size());
-    int anyFd = -1;
+    std::vector<int> fds(files.size(), -1);
+    PathMapper paths;
     for (size_t i = 0; i < files.size(); ++i) {
         struct stat st;
-        if (!MapDevicePath(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
+        if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
             continue;
-        tmp[i] = dst[i] + ".wdltmp-XXXXXX";
-        int out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
+        const std::string folder = fs::path(dst[i]).parent_path().string();
+        int out = -1;
+        // The space of a file set aside in the same folder, written over from the start.
+        while (out < 0 && reuse) {
+            auto& aside = reuse->m_paths;
+            auto it = std::find_if(aside.begin(), aside.end(),
+                                   [&](const std::string& p) { return fs::path(p).parent_path().string() == folder; });
+            if (it == aside.end())
+                break;
+            tmp[i] = *it;
+            aside.erase(it);
+            out = OpenToReuse(tmp[i]);
+        }
+        if (out < 0) {
+            tmp[i] = dst[i] + ".wdltmp-XXXXXX";
+            out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
+        }
         if (out < 0) {
             tmp[i].clear();
             continue;
         }
-        bool good = ::fchmod(out, 0644) == 0;
         const std::string& bytes = files[i].bytes;
-        for (size_t off = 0; good && off < bytes.size();) {
-            ssize_t w = ::write(out, bytes.data() + off, bytes.size() - off);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                good = false;
-            else
-                off += size_t(w);
-        }
-        if (good && anyFd < 0)
-            anyFd = ::dup(out);
-        good = ::close(out) == 0 && good;
+        bool good = ::fchmod(out, 0644) == 0 && WriteAll(out, bytes) && ::ftruncate(out, off_t(bytes.size())) == 0;
         if (!good) {
+            ::close(out);
             ::unlink(tmp[i].c_str());
             tmp[i].clear();
             continue;
         }
+        ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE); // the disk starts on it at once
+        fds[i] = out;
         ok[i] = true;
     }
-    // One sync for the data of every file (they lie in the one device folder).
-    const bool synced = anyFd >= 0 && ::syncfs(anyFd) == 0;
-    if (anyFd >= 0)
-        ::close(anyFd);
+    // Every file's data on disk before any of them takes its name.
+    const std::vector<bool> synced = SyncAll(fds);
     std::vector<std::string> folders;
     for (size_t i = 0; i < files.size(); ++i) {
         if (!ok[i])
             continue;
-        if (!synced || ::rename(tmp[i].c_str(), dst[i].c_str()) != 0) {
+        const bool closed = ::close(fds[i]) == 0;
+        if (!synced[i] || !closed || ::rename(tmp[i].c_str(), dst[i].c_str()) != 0) {
             ::unlink(tmp[i].c_str());
             ok[i] = false;
             continue;
@@ -326,6 +486,11 @@ std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files)
         for (size_t i = 0; i < files.size(); ++i)
             if (ok[i] && fs::path(dst[i]).parent_path().string() == folder)
                 ok[i] = false;
+    }
+    if (reuse) { // what was not written over goes now
+        for (const std::string& p : reuse->m_paths)
+            ::unlink(p.c_str());
+        reuse->m_paths.clear();
     }
     return ok;
 }

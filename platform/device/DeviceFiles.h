@@ -99,14 +99,37 @@ bool SameFileName(const CString& a, const CString& b);
 // renamed over the target, then the folder synced. A failure (false) leaves the
 // target as it was; a kill meanwhile leaves it whole, old or new.
 bool WriteWholeFile(const CString& devicePath, const std::string& bytes);
-// The same for several files at once, synced together: every file is written to its
-// temporary file, one sync of the file system makes them all durable, then each takes its
-// name and each folder is synced once. ok[i] tells whether file i is complete under its name.
+
 struct FileToWrite {
     CString devicePath;
     std::string bytes;
 };
-std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files);
+
+// Files that are to go, out of sight at once: each is renamed to a temporary name in its
+// folder. WriteWholeFiles writes new files of the same folder into their space (written
+// over rather than freed and taken anew, which costs the disk far more) and deletes the
+// rest; whatever is still set aside when this object goes is deleted then.
+class SetAsideFiles {
+public:
+    SetAsideFiles() = default;
+    ~SetAsideFiles();
+    SetAsideFiles(const SetAsideFiles&) = delete;
+    SetAsideFiles& operator=(const SetAsideFiles&) = delete;
+    // False (SetLastError, the file left as it was) when it cannot be set aside: missing,
+    // a folder, or not to be renamed.
+    bool Add(const CString& devicePath);
+
+private:
+    friend std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>&, SetAsideFiles*);
+    std::vector<std::string> m_paths; // Linux paths of the temporary names
+};
+
+// The same for several files at once, synced together: every file is written to its
+// temporary file (or into the space of a file set aside in its folder), all of them are
+// synced at once (fdatasync, several together), then each takes its name and each folder
+// is synced once; files set aside and not written over are deleted. ok[i] tells whether
+// file i is complete and durable under its name; a file that failed leaves nothing behind.
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse = nullptr);
 
 // Reads a whole file that comes from outside (an import file, the settings file).
 // Only a regular file inside the device folder is read: a symbolic link, a FIFO or

@@ -97,3 +97,77 @@ TEST(Keyset, ACursorOpenedInATransactionKeepsARolledBackRowAsGone)
     ASSERT_TRUE(Exec(L"INSERT INTO T VALUES (5, 'e')"));
     EXPECT_EQ(Walk(r), (std::vector<std::string>{"a", "b", "c"}));
 }
+
+// Forward-only results: one pass in the keyset cursor's order, the rows of the moment of Open.
+TEST(Forward, GivesTheKeysetOrderOneRowAtATime)
+{
+    TestDevice dev;
+    MakeTable();
+    ASSERT_TRUE(Exec(L"INSERT INTO T VALUES (2, 'd')")); // a tie in ID: row id order
+    ASSERT_TRUE(Exec(L"INSERT INTO T VALUES (0, 'z')"));
+    for (const wchar_t* sql : {L"SELECT * FROM T ORDER BY ID", L"SELECT * FROM T WHERE ID >= 1 ORDER BY ID", L"SELECT * FROM T"}) {
+        SCOPED_TRACE(CString(sql).ToUtf8());
+        SqlRecordset keyset, forward;
+        ASSERT_TRUE(keyset.Open(sql, kDb));
+        ASSERT_TRUE(forward.OpenForward(sql, kDb));
+        EXPECT_FALSE(forward.IsBOF());
+        EXPECT_EQ(forward.RecordCount(), -1);
+        EXPECT_EQ(forward.FieldValue(0).vt, VT_I4);
+        EXPECT_EQ(Walk(forward), Walk(keyset));
+        EXPECT_TRUE(forward.IsEOF());
+        EXPECT_FALSE(forward.MovePrevious());
+        EXPECT_FALSE(forward.MoveFirst());
+        EXPECT_FALSE(forward.ReadFailed());
+    }
+    SqlRecordset forward;
+    ASSERT_TRUE(forward.OpenForward(L"SELECT * FROM T ORDER BY ID", kDb));
+    EXPECT_FALSE(forward.AddNew());
+    EXPECT_FALSE(forward.Update({1}, {VARIANT::FromText(L"w")}, true));
+    EXPECT_FALSE(forward.Delete());
+    ASSERT_TRUE(forward.OpenForward(L"SELECT * FROM T WHERE ID > 5", kDb));
+    EXPECT_TRUE(forward.IsEOF());
+    EXPECT_TRUE(forward.IsBOF());
+    EXPECT_FALSE(forward.ReadFailed());
+}
+
+TEST(Forward, WritesWhileItIsOpenLeaveItTheRowsOfItsOpen)
+{
+    TestDevice dev;
+    MakeTable();
+    SqlRecordset forward;
+    ASSERT_TRUE(forward.OpenForward(L"SELECT * FROM T ORDER BY ID", kDb));
+    EXPECT_EQ(CString(forward.FieldValue(1).bstrVal).ToUtf8(), "a");
+    ASSERT_TRUE(Exec(L"INSERT INTO T VALUES (9, 'z')"));
+    ASSERT_TRUE(Exec(L"UPDATE T SET Name = 'B' WHERE ID = 2"));
+    ASSERT_TRUE(Exec(L"DELETE FROM T WHERE ID = 3"));
+    std::vector<std::string> rest;
+    for (; !forward.IsEOF(); forward.MoveNext())
+        rest.push_back(CString(forward.FieldValue(1).bstrVal).ToUtf8());
+    EXPECT_EQ(rest, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// A keyset cursor that writes a row keeps the rows it fetched around it, and reads its own
+// write back; a write from elsewhere still makes it fetch afresh.
+TEST(Keyset, AnUpdateThroughTheCursorIsReadBackWithTheRowsAroundIt)
+{
+    TestDevice dev;
+    MakeTable();
+    SqlRecordset r;
+    ASSERT_TRUE(r.Open(L"SELECT * FROM T ORDER BY ID", kDb));
+    ASSERT_TRUE(r.MoveFirst());
+    ASSERT_TRUE(r.Update({1}, {VARIANT::FromText(L"A")}, true));
+    ASSERT_TRUE(r.MoveNext());
+    ASSERT_TRUE(Exec(L"UPDATE T SET Name = 'C' WHERE ID = 3")); // from elsewhere
+    ASSERT_TRUE(r.Update({1}, {VARIANT::FromText(L"B")}, true));
+    EXPECT_EQ(CString(r.FieldValue(1).bstrVal).ToUtf8(), "B");
+    EXPECT_EQ(Walk(r), (std::vector<std::string>{"A", "B", "C"}));
+    ASSERT_TRUE(SqlRecordset::BeginTransaction(kDb));
+    ASSERT_TRUE(r.MoveFirst());
+    ASSERT_TRUE(r.Update({0, 1}, {VARIANT::FromLong(7), VARIANT::FromText(L"x")}, false));
+    EXPECT_EQ(r.FieldValue(0).lVal, 7);
+    ASSERT_TRUE(SqlRecordset::RollbackTransaction(kDb));
+    EXPECT_EQ(Walk(r), (std::vector<std::string>{"A", "B", "C"}));
+    SqlRecordset other;
+    ASSERT_TRUE(other.Open(L"SELECT * FROM T ORDER BY ID", kDb));
+    EXPECT_EQ(Walk(other), (std::vector<std::string>{"A", "B", "C"}));
+}

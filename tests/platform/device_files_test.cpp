@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -231,4 +233,86 @@ TEST(DeviceFileOps, DeviceFileWritesDurablyAndKeepsNewNamesCase)
     EXPECT_FALSE(missing.Open(L"\\WDL_CE\\none.txt", "rb"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(missing.Open(L"\\NoFolder\\x.txt", "wb"));
+}
+
+namespace {
+
+// Names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ino_t Inode(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+} // namespace
+
+TEST(WholeFiles, NewFilesTakeTheSpaceOfFilesSetAsideAndTheRestGoes)
+{
+    TestDevice dev;
+    Write(dev.path("OLD1.DAT"), std::string(20000, 'o'));
+    Write(dev.path("OLD2.DAT"), "short");
+    Write(dev.path("OLD3.DAT"), "third");
+    Write(dev.path("outside.bin"), "not to be touched");
+    ASSERT_EQ(::link(dev.path("outside.bin").c_str(), dev.path("LINKED.DAT").c_str()), 0);
+    const ino_t old1 = Inode(dev.path("OLD1.DAT")), old2 = Inode(dev.path("OLD2.DAT"));
+
+    platform::SetAsideFiles old;
+    for (const wchar_t* name : {L"\\LINKED.DAT", L"\\old1.dat", L"\\OLD2.DAT", L"\\OLD3.DAT"})
+        ASSERT_TRUE(old.Add(name)) << CString(name).ToUtf8();
+    EXPECT_EQ(Names(dev.root()).size(), 5u); // out of sight at once, under temporary names
+    EXPECT_FALSE(fs::exists(dev.path("OLD1.DAT")));
+    EXPECT_FALSE(old.Add(L"\\OLD1.DAT"));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+
+    const std::string longer(30000, 'n');
+    std::vector<bool> ok = platform::WriteWholeFiles({{L"\\A.DAT", "new a"}, {L"\\B.DAT", longer}, {L"\\C.DAT", ""}}, &old);
+    EXPECT_EQ(ok, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(Read(dev.path("A.DAT")), "new a"); // written over a longer file: cut to its length
+    EXPECT_EQ(Read(dev.path("B.DAT")), longer);
+    EXPECT_EQ(Read(dev.path("C.DAT")), "");
+    EXPECT_EQ(Read(dev.path("outside.bin")), "not to be touched"); // a file with another link is never written over
+    EXPECT_EQ(Names(dev.root()), (std::vector<std::string>{"A.DAT", "B.DAT", "C.DAT", "outside.bin"}));
+    const std::vector<ino_t> now{Inode(dev.path("A.DAT")), Inode(dev.path("B.DAT")), Inode(dev.path("C.DAT"))};
+    EXPECT_NE(std::find(now.begin(), now.end(), old1), now.end());
+    EXPECT_NE(std::find(now.begin(), now.end(), old2), now.end());
+    struct stat st {};
+    ASSERT_EQ(::stat(dev.path("A.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST(WholeFiles, AFileThatCannotBeWrittenLeavesNothingBehindAndTheOthersStand)
+{
+    TestDevice dev;
+    fs::create_directories(dev.path("BAD.DAT")); // a folder where a file should go
+    Write(dev.path("OLD.DAT"), "old");
+    {
+        platform::SetAsideFiles old;
+        ASSERT_TRUE(old.Add(L"\\OLD.DAT"));
+        std::vector<bool> ok =
+            platform::WriteWholeFiles({{L"\\BAD.DAT", "x"}, {L"\\GOOD.DAT", "good"}, {L"\\..\\ESC.DAT", "y"}}, &old);
+        EXPECT_EQ(ok, (std::vector<bool>{false, true, false}));
+    }
+    EXPECT_EQ(Read(dev.path("GOOD.DAT")), "good");
+    EXPECT_EQ(Names(dev.root()), (std::vector<std::string>{"BAD.DAT", "GOOD.DAT"}));
+    EXPECT_TRUE(fs::is_empty(dev.path("BAD.DAT")));
+
+    // Set aside and never written over (the caller gave up): deleted when the set goes.
+    Write(dev.path("STALE.DAT"), "stale");
+    {
+        platform::SetAsideFiles old;
+        ASSERT_TRUE(old.Add(L"\\STALE.DAT"));
+        EXPECT_FALSE(old.Add(L"\\BAD.DAT")); // a folder is not set aside
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+    }
+    EXPECT_EQ(Names(dev.root()), (std::vector<std::string>{"BAD.DAT", "GOOD.DAT"}));
 }

@@ -369,11 +369,16 @@ TEST_F(DatTest, UnwritableFileLeavesItsListMarked)
 {
     AddList(1, "OK");
     AddList(2, "BAD");
+    WriteBytes(dev.path("OLD.DAT"), std::string(3000, 'o')); // its space goes to a new file
     fs::create_directories(dev.path("BAD.DAT")); // a folder where the file should go
     DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
     EXPECT_EQ(boxes, (std::vector<std::string>{"Could not create the file!"}));
     EXPECT_EQ(r.written, (std::vector<long>{1}));
     EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"OK.DAT"}));
+    EXPECT_EQ(ReadBytes(dev.path("OK.DAT")).substr(0, 8), "ADOK.DAT");
+    EXPECT_EQ(ReadBytes(dev.path("OK.DAT")).find("oooo"), std::string::npos); // nothing of the old file
+    for (const auto& e : fs::directory_iterator(dev.root())) // no half file, nothing set aside left
+        EXPECT_EQ(e.path().filename().string().find("wdltmp"), std::string::npos) << e.path();
     DatFile::MarkTransferred();
     EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
 }

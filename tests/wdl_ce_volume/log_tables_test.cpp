@@ -248,3 +248,31 @@ TEST(LogTables, OverrideFolderAndSpreadsheetFormsLoad) {
     ASSERT_TRUE(LoadTheLogTables(err)) << err.Text().ToUtf8();
     EXPECT_EQ(TheLogTables().bark[0][0], 850);
 }
+
+TEST(LogTables, ReadingStartedAheadGivesWhatTheStartWouldRead) {
+    // The folder is taken when the reading starts; the start then gets its tables or its
+    // fault as from a reading of its own, and a later start reads afresh.
+    const char* before = std::getenv("WDL_DATA_DIR");
+    std::string saved = before ? before : "";
+    DataCopy spoiled, good;
+    spoiled.Replace("VolumeTableSC.csv", "1,4;0,01", "1,4;0,x1");
+    good.Replace("BarkTables.csv", "1;0,0850;", "1;0,0029;");
+    TableError err;
+
+    setenv("WDL_DATA_DIR", spoiled.dir.c_str(), 1);
+    StartLoadingTheLogTables();
+    setenv("WDL_DATA_DIR", good.dir.c_str(), 1);
+    EXPECT_FALSE(LoadTheLogTables(err));
+    EXPECT_EQ(err.file, spoiled.dir + "/VolumeTableSC.csv");
+    EXPECT_EQ(err.line, 6);
+
+    StartLoadingTheLogTables();
+    setenv("WDL_DATA_DIR", spoiled.dir.c_str(), 1);
+    ASSERT_TRUE(LoadTheLogTables(err)) << err.Text().ToUtf8();
+    EXPECT_EQ(TheLogTables().bark[0][0], 29);
+    EXPECT_EQ(LookupVolumeTable(TheLogTables().sc, 450, 32), LookupVolumeTable(Shipped().sc, 450, 32));
+
+    if (before) setenv("WDL_DATA_DIR", saved.c_str(), 1); else unsetenv("WDL_DATA_DIR");
+    ASSERT_TRUE(LoadTheLogTables(err)) << err.Text().ToUtf8();
+    EXPECT_EQ(TheLogTables().bark[0][0], 850);
+}

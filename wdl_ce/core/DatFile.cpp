@@ -76,7 +76,7 @@ std::vector<CString> FindFiles(const wchar_t* pattern)
     return names;
 }
 
-bool AllBlank(const std::wstring& s, size_t from, size_t count)
+bool AllBlank(std::wstring_view s, size_t from, size_t count)
 {
     for (size_t i = from; i < from + count && i < s.size(); ++i)
         if (s[i] != L' ')
@@ -86,54 +86,47 @@ bool AllBlank(const std::wstring& s, size_t from, size_t count)
 
 // ---------------------------------------------------------------- export
 
-// Builds the lines of one list; remembers the first value too wide for its column.
+// Builds the lines of one list, in the code page of the setting; remembers the first
+// value too wide for its column.
 class LineWriter {
 public:
     explicit LineWriter(UINT codePage) : m_codePage(codePage) {}
 
-    void Text(const wchar_t* s) { m_line += s; }
-    void Text(const std::wstring& s) { m_line += s; }
+    void Text(std::wstring_view s) { platform::AppendCodePage(m_out, s, m_codePage); }
 
     // A formatted value in exactly `width` columns. Numbers are right-aligned: blanks
     // in front beyond the width are dropped. Texts are left-aligned: blanks behind it
     // are dropped. Anything else beyond the width is a value too wide.
     void Value(const CString& formatted, int width, bool number, const wchar_t* column)
     {
-        const std::wstring& s = formatted.str();
+        std::wstring_view s = formatted.str();
         size_t w = size_t(width);
         if (s.size() == w) {
-            m_line += s;
+            Text(s);
         } else if (s.size() < w) {
             if (number)
-                m_line.append(w - s.size(), L' ');
-            m_line += s;
+                m_out.append(w - s.size(), ' '); // a blank is one byte in every code page
+            Text(s);
             if (!number)
-                m_line.append(w - s.size(), L' ');
+                m_out.append(w - s.size(), ' ');
         } else if (number && AllBlank(s, 0, s.size() - w)) {
-            m_line.append(s, s.size() - w, w);
+            Text(s.substr(s.size() - w, w));
         } else if (!number && AllBlank(s, w, s.size() - w)) {
-            m_line.append(s, 0, w);
+            Text(s.substr(0, w));
         } else {
             if (m_tooWide.IsEmpty())
                 m_tooWide = column;
-            m_line.append(s, number ? s.size() - w : 0, w); // keeps the columns
+            Text(s.substr(number ? s.size() - w : 0, w)); // keeps the columns
         }
     }
 
-    // Ends the line and adds it to the bytes, in the code page of the setting.
-    void EndLine()
-    {
-        m_line += L"\r\n";
-        m_out += platform::ToCodePage(CString(std::wstring_view(m_line)), m_codePage);
-        m_line.clear();
-    }
+    void EndLine() { m_out += "\r\n"; }
 
     const CString& TooWide() const { return m_tooWide; }
     const std::string& Bytes() const { return m_out; }
 
 private:
     UINT m_codePage;
-    std::wstring m_line;
     std::string m_out;
     CString m_tooWide;
 };
@@ -486,7 +479,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     Tables t;
     CVellDBDataset& h = t.header;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
-    for (h.Reset(CString()); !h.Eof(); h.MoveNextDS()) {
+    for (h.ResetForward(CString()); !h.Eof(); h.MoveNextDS()) {
         if (h.ReadFailed())
             break;
         if (h.Load(prenos).lVal != PRENOS_MARKED)
@@ -501,7 +494,8 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     if (h.ReadFailed())
         return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
 
-    // The pieces: one pass over each table for all marked lists, each list's rows in ID order.
+    // The pieces: one forward pass over each table for all marked lists, each list's rows
+    // in ID order.
     if (!lists.empty()) {
         CString filter = L"ID_File IN (";
         for (size_t i = 0; i < lists.size(); ++i)
@@ -513,7 +507,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
                                                       {&t.sawn, SawnRecord(t.sawn)}};
         for (auto& [ds, record] : kinds) {
             const int owner = ds->FindField(L"ID_File");
-            for (ds->Reset(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
+            for (ds->ResetForward(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
                 auto it = byId.find(ds->Load(owner).lVal);
                 if (it != byId.end())
                     record.Write(lists[it->second].lines);
@@ -523,22 +517,23 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         }
     }
 
-    // The files of the last export go first; one that stays would travel as if new.
+    // The files of the last export go first; one that stays would travel as if new. They
+    // are set aside at once and their space is used for the new files (see below).
+    platform::SetAsideFiles old;
     for (const CString& name : FindFiles(L"\\*.dat"))
-        if (!DeleteFile(L"\\" + name))
+        if (!old.Add(L"\\" + name))
             return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
 
-    // The files of one export are written together and synced once (WriteWholeFiles);
-    // each is complete under its name before its list can be marked. The marker comes last.
-    std::vector<CString> taken; // file names written, compared as the file layer matches names
+    // The files of one export are written together, into the space of the old files, and
+    // synced together (WriteWholeFiles); each is complete and durable under its name before
+    // its list can be marked. The old files left over are deleted. The marker comes last.
+    std::set<CString> taken; // file names written, folded as the file layer matches names
     std::vector<platform::FileToWrite> files;
     std::vector<const Pending*> toWrite;
     for (Pending& p : lists) {
         currentFileId = p.id;
-        bool duplicate = false;
-        for (const CString& t : taken)
-            duplicate = duplicate || platform::SameFileName(t, p.fileName);
-        if (duplicate) {
+        const CString folded = platform::FoldFileName(p.fileName);
+        if (taken.count(folded)) {
             Say(ui, L"Zoznam " + p.listName, L"má rovnaký názov ako iný", L"a nebol prenesený!");
             result.skipped.push_back(p.id);
             continue;
@@ -548,11 +543,11 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
             result.skipped.push_back(p.id);
             continue;
         }
-        taken.push_back(p.fileName);
+        taken.insert(folded);
         files.push_back({L"\\" + p.fileName, p.lines.Bytes()});
         toWrite.push_back(&p);
     }
-    const std::vector<bool> written = platform::WriteWholeFiles(files);
+    const std::vector<bool> written = platform::WriteWholeFiles(files, &old);
     for (size_t i = 0; i < toWrite.size(); ++i) {
         if (!written[i]) {
             Box(ui, L"Could not create the file!");
