@@ -238,16 +238,16 @@ TEST_F(Jobs, APrintWithoutHeaderLeavesTheNextPrintWithIt)
     // Also when the printer did not open.
     theApp.m_nPort = 3; // "COM8:", which nothing names
     TapKey(L"Tlač bez hlavičky");
-    EXPECT_EQ(boxTexts, std::vector<CString>{L"Chyba!"});
+    EXPECT_EQ(boxTexts, (std::vector<CString>{L"Chyba!", L"Chyba!"}));
     UsePrintFile(PRINTER_NOCODES);
     TapKey(L"Tlač");
     EXPECT_TRUE(Contains(PrintFile(), "Datum           :05.03.2024"));
     EXPECT_FALSE(platform::IsWaitCursor());
 }
 
-// A job that fails is told to the user once, by the printing layer: a printer that does
-// not open, a print file that cannot be written at the end, the component that is missing.
-TEST_F(Jobs, AFailedJobShowsOneBox)
+// A printer that does not open is told by the layer (or the missing component by its own
+// box) and then by the job; a print file that cannot be written at the end only by the layer.
+TEST_F(Jobs, AFailedOpenShowsTheLayersBoxThenTheJobsAFailedCloseOne)
 {
     Start();
     AddList(1, " ", "ZLYHA");
@@ -256,7 +256,7 @@ TEST_F(Jobs, AFailedJobShowsOneBox)
         std::function<void()> arrange;
         std::vector<CString> boxes;
     } cases[] = {
-        {"no printer", [this] { UsePrintFile(PRINTER_NOCODES); theApp.m_nPort = 3; }, {L"Chyba!"}},
+        {"no printer", [this] { UsePrintFile(PRINTER_NOCODES); theApp.m_nPort = 3; }, {L"Chyba!", L"Chyba!"}},
         {"close fails",
          [this] {
              UsePrintFile(PRINTER_NOCODES);
@@ -271,7 +271,7 @@ TEST_F(Jobs, AFailedJobShowsOneBox)
              theApp.m_bPrinterCE = TRUE;
              platform::SetPagePrinterFactory([] { return std::unique_ptr<platform::PagePrinter>(); });
          },
-         {L"Failed to init PrinterCE"}},
+         {L"Failed to init PrinterCE", L"Chyba!"}},
     };
     OpenEvaluation(1);
     // The wide job, then the narrow one from the roll printer's page.

@@ -125,11 +125,11 @@ public:
     void SetUnderlineMode(BOOL on);
     void PrintText(CString text);
     void PrintBoldText(CString text);
-    // The layer tells the user of a failed job itself, once; its callers show nothing more.
     // FALSE when the printer did not open: after "Chyba!", or with the printing component
-    // after the component's own box.
+    // after the component's own box; the job then shows its own "Chyba!" as well.
     BOOL OpenPrinter(BYTE type, BYTE lines, CString docName);
-    // FALSE (after "Chyba!") when the job failed; an RTF job is then not copied.
+    // FALSE (after "Chyba!") when the job failed; an RTF job is then not copied. The job
+    // shows nothing more for it.
     BOOL ClosePrinter(CString docName);
 
     // ---- screens ----------------------------------------------------------------------

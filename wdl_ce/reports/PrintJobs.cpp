@@ -29,7 +29,9 @@ void CEvalMenuDlg::OnPrint()
         // The next job prints the header details again, whatever this one was to do.
         m_bHeaderDetails = TRUE;
         WaitCursor(false);
-        return; // the printing layer has said so
+        // After the layer's own box (or the printing component's): the user confirms both.
+        theApp.ShowWarning(L"Chyba!");
+        return;
     }
     // The footer of the job before held the page rule off; on a printer without codes or
     // in line-print mode nothing released it since.
@@ -87,7 +89,8 @@ void CEvalMenuDlg::NarrowJob(bool pieceList, bool summary)
     const BYTE type = theApp.m_nPrinterType;
     if (!theApp.OpenPrinter(type, PageLinesOf(type), name)) {
         WaitCursor(false);
-        return; // the printing layer has said so
+        theApp.ShowWarning(L"Chyba!"); // after the layer's or the component's own box
+        return;
     }
     PrintNarrowHeader();
     if (pieceList)

@@ -6,8 +6,9 @@
 //
 // A job: OpenPrinter(type, PageLinesOf(type), name), lines of text and style calls each
 // ended by theApp.Print_LF(), then ClosePrinter(name). A line feed that never breaks the
-// page is theApp.CVellMFCApp::Print_LF(). A failed open or close has been shown to the
-// user by the layer when OpenPrinter / ClosePrinter return FALSE.
+// page is theApp.CVellMFCApp::Print_LF(). A failed open has been shown to the user by
+// the layer (or the printing component) when OpenPrinter returns FALSE, and the job shows
+// "Chyba!" after it; a failed close has been shown by ClosePrinter alone.
 #include "CString.h"
 #include "wintypes.h"
 
