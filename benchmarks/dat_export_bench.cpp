@@ -46,7 +46,7 @@ void Fill(const std::string& dbFile, int lists, int pieces)
         for (int p = 0; p < perList; ++p) {
             sqlite3_bind_int(st, 1, p);
             sqlite3_bind_int(st, 2, l);
-            sqlite3_bind_int(st, 3, l * perList + p);
+            sqlite3_bind_int(st, 3, p + 1); // the piece number within its list: six digits at most
             sqlite3_bind_int(st, 4, 300 + p % 700);
             sqlite3_bind_int(st, 5, 10 + p % 80);
             sqlite3_bind_int(st, 6, 10 + p % 500);

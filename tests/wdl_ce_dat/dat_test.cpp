@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <functional>
+#include <set>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "CodePage.h"
 #include "DatFile.h"
@@ -19,6 +24,8 @@
 #include "Schema.h"
 #include "TestDevice.h"
 #include "VellADOCEApp.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using Row = std::vector<std::string>;
@@ -484,6 +491,79 @@ TEST_F(DatTest, ExportReplacesAFileWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(ReadBytes(dev.path("LES.DAT")).substr(0, 8), "ADLES.DA");
     for (const auto& e : fs::directory_iterator(dev.root()))
         EXPECT_EQ(e.path().filename().string().find("wdltmp"), std::string::npos) << e.path();
+}
+
+// Killed anywhere on its way, an export leaves every DAT file whole (old or new) and marks
+// no list whose file is not whole under its name; the next export takes up what it left.
+TEST_F(DatTest, AnExportKilledOnItsWayLeavesWholeFilesAndMarksOnlyListsWithTheirFile)
+{
+    const int lists = 120, logs = 200;
+    std::string sql = "BEGIN;";
+    for (int id = 1; id <= lists; ++id) {
+        sql += "INSERT INTO WDL_Hlavicka (ID_File, Datum, Prenos, Riadok28, Typ) VALUES (" + std::to_string(id) +
+               ", '01.02.2024', 1, 'L" + std::to_string(id) + "', ' ');";
+        for (int n = 0; n < logs; ++n)
+            sql += "INSERT INTO WDL_Vyrezy (ID, ID_File, Cislo, Drevina, Dlzka, Kubatura, Poznamka) VALUES (" +
+                   std::to_string(n) + ", " + std::to_string(id) + ", " + std::to_string(id * 1000 + n) +
+                   ", 'SM', 450, 37, 'kus');";
+    }
+    Exec(sql + "COMMIT;");
+    // The whole files, from an export here; they stay in the root as the last export's.
+    ASSERT_EQ(DatFile::ExportDatFiles(-1, ui).written.size(), size_t(lists));
+    std::map<std::string, std::string> whole;
+    for (const std::string& name : RootDatFiles())
+        whole[name] = ReadBytes(dev.path(name));
+    ASSERT_EQ(whole.size(), size_t(lists));
+
+    auto leftovers = [&] {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(dev.root()))
+            n += e.path().filename().string().find("wdltmp") != std::string::npos;
+        return n;
+    };
+    auto check = [&] {
+        for (const std::string& name : RootDatFiles())
+            EXPECT_EQ(ReadBytes(dev.path(name)), whole[name]) << name;
+        std::set<std::string> present;
+        for (const std::string& name : RootDatFiles())
+            present.insert(name);
+        for (const Row& r : Query("SELECT Riadok28, Prenos FROM WDL_Hlavicka"))
+            if (r[1] == "2")
+                EXPECT_TRUE(present.count(r[0] + ".DAT")) << r[0] << " marked without its file";
+    };
+    // Killed when the old files are set aside and no new one has its name yet (the files
+    // are being written and synced), and when some have (the names are being given).
+    const std::function<bool()> when[] = {
+        [&] { return RootDatFiles().empty() && leftovers() > 0; },
+        [&] { return leftovers() > 0 && RootDatFiles().size() > 0 && RootDatFiles().size() < size_t(lists); },
+    };
+    const std::string child = std::string(WDL_BIN_DIR) + "/dat_export_child";
+    for (const auto& moment : when) {
+        Exec("UPDATE WDL_Hlavicka SET Prenos = 1");
+        char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, environ), 0);
+        int status = 0;
+        bool ended = false;
+        for (int i = 0; i < 200000 && !moment(); ++i)
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true; // too quick to be caught: what it left must hold all the same
+                break;
+            }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        }
+        check();
+    }
+    // The next export finishes the work and leaves nothing of the killed ones behind.
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 1");
+    DatFile::ExportResult r = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(r.written.size(), size_t(lists));
+    EXPECT_TRUE(DatFile::MarkTransferred(ui));
+    check();
+    EXPECT_EQ(RootDatFiles().size(), size_t(lists));
+    EXPECT_EQ(leftovers(), 0u);
 }
 
 TEST_F(DatTest, ImportReadsOnlyPlainFilesOfTheImportFolder)

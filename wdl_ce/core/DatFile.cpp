@@ -523,6 +523,9 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     for (const CString& name : FindFiles(L"\\*.dat"))
         if (!old.Add(L"\\" + name))
             return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
+    // So do the temporary files of an export that was killed on its way.
+    for (const CString& name : FindFiles(L"\\*.dat.wdltmp-*"))
+        old.Add(L"\\" + name);
 
     // The files of one export are written together, into the space of the old files, and
     // synced together (WriteWholeFiles); each is complete and durable under its name before
