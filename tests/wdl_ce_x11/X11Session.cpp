@@ -127,7 +127,7 @@ std::string X11Session::StartProgram()
 {
     const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
     m_app = Spawn({std::string(WDL_BIN_DIR) + "/WDL_CE"},
-                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root, "WDL_SOUND=0"},
+                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root, "WDL_SOUND=0", "TZ=UTC"},
                   log);
     if (m_app <= 0)
         return "WDL_CE did not start";
@@ -178,6 +178,17 @@ std::string X11Session::Run(const std::string& command, int* status) const
 }
 
 void X11Session::Tap(int x, int y) const { TapAll({{x, y}}, 0); }
+
+void X11Session::Drag(std::pair<int, int> from, std::pair<int, int> to) const
+{
+    std::ostringstream cmd;
+    cmd << "xdotool mousemove " << from.first << " " << from.second << " mousedown 1";
+    for (int step = 1; step <= 4; ++step)
+        cmd << " sleep 0.05 mousemove " << from.first + (to.first - from.first) * step / 4 << " "
+            << from.second + (to.second - from.second) * step / 4;
+    cmd << " mouseup 1";
+    Run(cmd.str());
+}
 
 void X11Session::DoubleTap(int x, int y) const
 {

@@ -25,6 +25,8 @@ public:
     // Taps at a point of the device screen; several points are tapped gapMs apart.
     void Tap(int x, int y) const;
     void TapAll(const std::vector<std::pair<int, int>>& points, int gapMs) const;
+    // Presses at one point, moves in steps to another and lets go there.
+    void Drag(std::pair<int, int> from, std::pair<int, int> to) const;
     // Two quick taps at one point.
     void DoubleTap(int x, int y) const;
     // Types text with real key presses.

@@ -6,9 +6,12 @@
 #include "TestDevice.h"
 #include "VellKeybDlg.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -66,8 +69,9 @@ bool ListMenu(const QImage& s)
     return Black(s, 2, 15) && White(s, 5, 60) && White(s, 120, 133) && KeyDrawn(s, keybListMenu, L"Hlavička");
 }
 bool LogScreen(const QImage& s) { return Black(s, 2, 15) && Black(s, 5, 60); }
-// An entry screen's quick keys ("Sor" black) or its digit pad ("7" white, "Dr" black).
-bool QuickKeys(const QImage& s) { return LogScreen(s) && Black(s, 103, 143); }
+// An entry screen's quick keys ("Dreviny" and "Sor" black) or its digit pad ("7" white,
+// "Dr" black).
+bool QuickKeys(const QImage& s) { return Black(s, 2, 15) && Black(s, 103, 143) && Black(s, 20, 150); }
 bool DigitPad(const QImage& s) { return Black(s, 2, 15) && White(s, 103, 143) && Black(s, 20, 150); }
 // The warning box over an entry screen (its frame at x 10, white inside).
 bool WarningOverEntry(const QImage& s) { return LogScreen(s) && Black(s, 11, 150) && White(s, 20, 150); }
@@ -84,6 +88,16 @@ bool EvalMenu(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybEvalM
 // The header screen's transport page: the distance edit at the top right, white title bar.
 bool TransportPage(const QImage& s) { return White(s, 2, 15) && Black(s, 200, 10) && White(s, 236, 10); }
 bool FunctionMenu(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybFunctionMenu, L"Tlačiareň"); }
+// The header lines with the letters keyboard.
+bool HeaderLetters(const QImage& s)
+{
+    return Black(s, 2, 15) && KeyDrawn(s, keybAlpha, L"a") && KeyDrawn(s, keybAlpha, L"y");
+}
+// The device settings: white at the top, the volume slider's groove filled to its end.
+bool SettingsScreen(const QImage& s)
+{
+    return White(s, 2, 15) && Black(s, 150, 182) && White(s, 150, 160) && White(s, 150, 200);
+}
 bool PrinterScreen(const QImage& s) { return White(s, 2, 15) && KeyDrawn(s, keybPrinterTest, L"Test"); }
 
 // The question box's "Nie" (the box at 10, 85; the button at 115, 70, 90 x 40 in it).
@@ -96,6 +110,9 @@ constexpr Point kBoxOk{10 + 70 + 40, 85 + 70 + 20};
 constexpr Point kSawnLength{21, 115}, kSawnThickness{60, 115}, kSawnWidth{95, 115};
 // Its number edit (0, 20, 67 x 28), above the box.
 constexpr Point kSawnNumber{33, 34};
+// The device settings' volume slider (110, 170, 130 x 25, positions 1 to 6): its handle at
+// the end, and the third position; the date picker's arrows (80, 80, 120 x 25).
+constexpr Point kVolumeEnd{232, 182}, kVolumeThird{163, 182}, kDateUp{192, 87}, kDateDown{192, 98};
 // The transport page's haulage rate edit (100, 21, 61 x 22).
 constexpr Point kHaulage{130, 32};
 
@@ -130,6 +147,15 @@ std::vector<std::string> Rows(const std::string& db, const std::string& sql)
     return out;
 }
 
+// Rows as one text for a failure message.
+std::string Shown(const std::vector<std::string>& rows)
+{
+    std::string out = rows.empty() ? "no rows" : "";
+    for (const auto& r : rows)
+        out += (out.empty() ? "" : "; ") + r;
+    return out;
+}
+
 class X11 : public ::testing::Test {
 protected:
     void SetUp() override
@@ -142,11 +168,14 @@ protected:
     }
     void TearDown() override { x.Stop(); }
     std::string Db() const { return dev.path("WDL_CE/WDL_CE.cdb"); }
-    // Waits until the database answers the query with these rows.
-    bool WaitForRows(const std::string& sql, const std::vector<std::string>& rows)
+    // Waits until the database (the program's, or another file) answers the query with
+    // these rows.
+    bool WaitForRows(const std::string& sql, const std::vector<std::string>& rows, std::string db = {})
     {
+        if (db.empty())
+            db = Db();
         for (int i = 0; i < 900; ++i) {
-            if (Rows(Db(), sql) == rows)
+            if (Rows(db, sql) == rows)
                 return true;
             usleep(100 * 1000);
         }
@@ -171,6 +200,13 @@ protected:
         x.Tap(ok.first, ok.second);
         ASSERT_TRUE(x.WaitFor("list_menu", ListMenu));
     }
+    // The hex digits of a value of the layer's registry, a key of that name.
+    std::string RegistryQuery(const std::string& key, const std::string& value) const
+    {
+        return "SELECT hex(v.data) FROM reg_values v JOIN reg_keys k ON k.id = v.key WHERE k.name = '" + key +
+               "' AND v.name = '" + value + "'";
+    }
+    std::string Registry() const { return dev.path("registry.db"); }
     void TapKey(const CVellKeyboard& kb, const wchar_t* label)
     {
         const Point p = Key(kb, label);
@@ -222,9 +258,7 @@ TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)
     x.TapAll({Bar(keybDrAkZiff, 5)}, 0);
     EXPECT_TRUE(WaitForRows("SELECT ID_File, Cislo, Drevina, Dlzka, Priemer, Pocet, Kubatura FROM WDL_Vyrezy",
                             {"1|1|SM|400|30|100|2600"}))
-        << (Rows(Db(), "SELECT Dlzka, Priemer, Pocet FROM WDL_Vyrezy").empty()
-                ? std::string("no log saved")
-                : Rows(Db(), "SELECT Dlzka, Priemer, Pocet FROM WDL_Vyrezy")[0]);
+        << Shown(Rows(Db(), "SELECT Dlzka, Priemer, Pocet FROM WDL_Vyrezy"));
     x.WaitFor("log_saved", LogScreen);
     EXPECT_EQ(x.TopLevelWindows(), 1);
 }
@@ -267,8 +301,7 @@ TEST_F(X11, ListRowsAreTappedScrolledAndADoubleTapOpensTheListShown)
     EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Odkor, Faktor, Dlzka, Sirka, Vyska, Pm, Kubatura "
                             "FROM WDL_Rovnacka",
                             {"12|SM|NR|RK|66|200|100|150|300|198"}))
-        << (Rows(Db(), "SELECT * FROM WDL_Rovnacka").empty() ? std::string("no stack saved")
-                                                              : Rows(Db(), "SELECT * FROM WDL_Rovnacka")[0]);
+        << Shown(Rows(Db(), "SELECT * FROM WDL_Rovnacka"));
     EXPECT_EQ(Rows(Db(), "SELECT ID_File FROM WDL_Hlavicka WHERE Prenos <> 0"), std::vector<std::string>{"3"});
 }
 
@@ -300,8 +333,7 @@ TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyp
     EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Faktor, Dlzka, Hrubka, Sirka, Pocet, Kubatura "
                             "FROM WDL_Rezivo",
                             {"1|SM|Re|100|45|32|150|10|216"}))
-        << (Rows(Db(), "SELECT * FROM WDL_Rezivo").empty() ? std::string("no board saved")
-                                                            : Rows(Db(), "SELECT * FROM WDL_Rezivo")[0]);
+        << Shown(Rows(Db(), "SELECT * FROM WDL_Rezivo"));
 }
 
 TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
@@ -320,7 +352,7 @@ TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
     // 10 km at 2.00 Sk per m3 and km: 1.98 x 10 x 2 = 39.60 Sk.
     x.TapAll({Key(keybZiff, L"1"), Key(keybZiff, L"0"), kHaulage, Key(keybZiff, L"2"), Bar(keybZiff, 5)}, 300);
     EXPECT_TRUE(WaitForRows("SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka", {"198|10|200|3960"}))
-        << Rows(Db(), "SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka")[0];
+        << Shown(Rows(Db(), "SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka"));
     EXPECT_TRUE(x.WaitFor("transport_saved", EvalMenu));
 }
 
@@ -357,9 +389,67 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
     x.Tap(ok.first, ok.second);
     ASSERT_TRUE(x.WaitFor("printer_saved", FunctionMenu));
     // Port 7 is the print file; the value is a little-endian DWORD.
-    EXPECT_EQ(Rows(dev.path("registry.db"), "SELECT hex(v.data) FROM reg_values v JOIN reg_keys k ON k.id = v.key "
-                                            "WHERE k.name = 'Printer' AND v.name = 'Port'"),
-              std::vector<std::string>{"07000000"});
+    EXPECT_EQ(Rows(Registry(), RegistryQuery("Printer", "Port")), std::vector<std::string>{"07000000"});
+}
+
+TEST_F(X11, PolesCountedWithTapsGetTheVolumeOfTheirClass)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Tyce')");
+    OpenFirstList();
+    TapKey(keybListMenu, L"Tyče");
+    ASSERT_TRUE(x.WaitFor("poles", QuickKeys));
+    // Spruce poles "Zd" of class 2 count 3.35 m3 a hundred: ten are 0.34 m3 (0.335 up).
+    x.TapAll({Key(keybTyceFkt, L"SM"), Key(keybTyceFkt, L"Zd"), Key(keybTyceFkt, L"2  "), Bar(keybTyceFkt, 1)}, 300);
+    ASSERT_TRUE(x.WaitFor("poles_digits", DigitPad));
+    x.TapAll({Key(keybDrAkZiff, L"1"), Key(keybDrAkZiff, L"0"), Bar(keybDrAkZiff, 5)}, 300);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Akost, Faktor, Pocet, Kubatura FROM WDL_Tyce",
+                            {"1|SM|Zd|2  |335|10|34"}))
+        << Shown(Rows(Db(), "SELECT * FROM WDL_Tyce"));
+}
+
+TEST_F(X11, AHeaderLineTypedWithSlovakLettersIsStoredAsTyped)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Hlavicka')");
+    OpenFirstList();
+    TapKey(keybListMenu, L"Hlavička");
+    ASSERT_TRUE(x.WaitFor("header", HeaderLetters));
+    // The first header line has the focus; Enter saves the page and goes on to the next.
+    x.Type("Čierny Balog ľš");
+    const Point ok = Bar(keybAlpha, 5);
+    x.Tap(ok.first, ok.second);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File, Riadok1 FROM WDL_Hlavicka", {"1|Čierny Balog ľš"}))
+        << Shown(Rows(Db(), "SELECT ID_File, Riadok1 FROM WDL_Hlavicka"));
+}
+
+TEST_F(X11, TheVolumeSliderDraggedAndTheDateSteppedSetTheDevice)
+{
+    TapKey(keybMainMenu, L"Funkčné menu");
+    ASSERT_TRUE(x.WaitFor("function_menu", FunctionMenu));
+    TapKey(keybFunctionMenu, L"Nastavenia");
+    ASSERT_TRUE(x.WaitFor("settings", SettingsScreen));
+
+    // The volume slider dragged from full to the third of six positions: 0x66666666.
+    x.Drag(kVolumeEnd, kVolumeThird);
+    EXPECT_TRUE(WaitForRows(RegistryQuery("Platform", "Volume"), {"66666666"}, Registry()))
+        << Shown(Rows(Registry(), RegistryQuery("Platform", "Volume")));
+
+    // The date picker's arrow steps its day (down on a month's last day, where up stays): the
+    // device clock goes one day on or back, less what the picker lags behind the clock (it
+    // follows it once a second).
+    const QDate today = QDateTime::currentDateTimeUtc().date(); // the program runs in UTC
+    const bool back = today.day() == today.daysInMonth();
+    x.Tap(kDateUp.first, back ? kDateDown.second : kDateUp.second);
+    long long offset = 0;
+    for (int i = 0; i < 900 && offset == 0; ++i) {
+        const auto rows = Rows(Registry(), RegistryQuery("Clock", "OffsetMs"));
+        if (!rows.empty() && rows[0].size() == 16)
+            for (int b = 7; b >= 0; --b) // a little-endian QWORD
+                offset = offset * 256 + std::stoi(rows[0].substr(size_t(b) * 2, 2), nullptr, 16);
+        if (offset == 0)
+            usleep(100 * 1000);
+    }
+    const long long day = 86400000;
+    EXPECT_LE(std::llabs(offset - (back ? -day : day)), 60000) << offset;
 }
 
 } // namespace
