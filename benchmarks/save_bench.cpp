@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+#include <time.h>
+#include <vector>
 
 #include "Keyboards.h"
 #include "PlatformSleep.h"
@@ -53,6 +55,14 @@ void TapLabel(CVellKeybDlg* scr, const wchar_t* label)
             }
     std::fprintf(stderr, "no key %s\n", CString(label).ToUtf8().c_str());
     std::exit(1);
+}
+
+// CPU time of this thread: the work of a side without its waits for the disk.
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 long Count(sqlite3* db, const char* sql)
@@ -115,6 +125,7 @@ int main(int argc, char** argv)
                              "Kubatura) VALUES (?1, 1, ?1, 'SM', 'Vy', '1  ', 400, 30, 26)", -1, &ins, nullptr);
 
     long saved = 1, bareId = 1000;
+    std::vector<double> enterCpu, bareCpu;
     auto r = bench::Pairs(
         kPairs,
         [&] {
@@ -124,9 +135,11 @@ int main(int argc, char** argv)
             platform::PumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
             auto t0 = Clock::now();
+            double c0 = CpuMs();
             Key(VK_RETURN);
             platform::PumpMessages();
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            enterCpu.push_back(CpuMs() - c0);
             if (Count(watch, "SELECT COUNT(*) FROM WDL_Vyrezy") != ++saved || boxShown) {
                 std::fprintf(stderr, "a log was not saved\n");
                 std::exit(1);
@@ -136,11 +149,13 @@ int main(int argc, char** argv)
         [&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
             auto t0 = Clock::now();
+            double c0 = CpuMs();
             bench::Exec(bare, "BEGIN");
             sqlite3_bind_int64(ins, 1, ++bareId);
             sqlite3_step(ins);
             sqlite3_reset(ins);
             bench::Exec(bare, "COMMIT");
+            bareCpu.push_back(CpuMs() - c0);
             return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         });
     std::printf("durable save of a log: device Enter on the log screen to the committed row, against one bare\n"
@@ -149,6 +164,10 @@ int main(int argc, char** argv)
     std::printf("  Enter on the log screen  %8.2f ms (%.2f .. %.2f)\n", r.a.median, r.a.low, r.a.high);
     std::printf("  bare commit              %8.2f ms (%.2f .. %.2f)\n", r.b.median, r.b.low, r.b.high);
     std::printf("  ratio                    %s   target <= 1.3\n", bench::RatioText(r.ratio).c_str());
+    // Extra, outside the yardstick: the same two sides in CPU time of this thread (the
+    // screen's own work shows here without the disk's noise).
+    std::printf("  extra: CPU time          Enter %.2f ms, bare commit %.2f ms (medians)\n",
+                bench::Summarise(enterCpu).median, bench::Summarise(bareCpu).median);
     sqlite3_finalize(ins);
     sqlite3_close(bare);
     sqlite3_close(watch);
