@@ -15,11 +15,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <unordered_map>
+
 using namespace platform::ui;
 
 namespace {
 
-const char* kHwndProp = "wdl_hwnd";
+// The window record of each layer widget, asked for on every event the filter sees (a
+// hash instead of a named property, whose lookup searches the class's properties first).
+// Never freed: a widget may go after static destruction.
+std::unordered_map<const QObject*, HWND>& Records()
+{
+    static auto* records = new std::unordered_map<const QObject*, HWND>;
+    return *records;
+}
 bool g_forwarding = false;
 
 // The colour an edit's box is filled with: the application's window colour.
@@ -76,9 +85,20 @@ protected:
         }
         QLineEdit::paintEvent(e);
         if (m_border) {
+            // The 1-pixel outline drawRect gives, as four fills (a stroked rectangle costs as
+            // much as the rest of the edit's painting).
             QPainter p(this);
-            p.setPen(Qt::black);
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
+            const int w = width(), hgt = height();
+            if (w < 2 || hgt < 2) {
+                p.setPen(Qt::black);
+                p.drawRect(rect().adjusted(0, 0, -1, -1));
+            } else {
+                const QColor black(Qt::black);
+                p.fillRect(QRect(0, 0, w, 1), black);
+                p.fillRect(QRect(0, hgt - 1, w, 1), black);
+                p.fillRect(QRect(0, 0, 1, hgt), black);
+                p.fillRect(QRect(w - 1, 0, 1, hgt), black);
+            }
         }
     }
 
@@ -88,12 +108,11 @@ private:
 
 HWND RecordOf(QObject* o)
 {
+    const auto& records = Records();
     for (; o; o = o->parent()) {
-        QVariant v = o->property(kHwndProp);
-        if (v.isValid()) {
-            HWND h = reinterpret_cast<HWND>(v.value<qulonglong>());
-            return Alive(h) ? h : nullptr;
-        }
+        auto it = records.find(o);
+        if (it != records.end())
+            return Alive(it->second) ? it->second : nullptr;
         if (o->isWidgetType() && static_cast<QWidget*>(o)->isWindow())
             break;
     }
@@ -758,19 +777,22 @@ namespace platform::ui {
 
 QPalette DefaultPalette()
 {
-    QPalette p;
-    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Window, Qt::white);
-        p.setColor(g, QPalette::Base, Qt::white);
-        p.setColor(g, QPalette::Button, QColor(224, 224, 224));
-        p.setColor(g, QPalette::Highlight, Qt::black);
-        p.setColor(g, QPalette::HighlightedText, Qt::white);
-        QColor text = g == QPalette::Disabled ? QColor(128, 128, 128) : QColor(Qt::black);
-        p.setColor(g, QPalette::WindowText, text);
-        p.setColor(g, QPalette::Text, text);
-        p.setColor(g, QPalette::ButtonText, text);
-    }
-    return p;
+    static const QPalette palette = [] {
+        QPalette p;
+        for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            p.setColor(g, QPalette::Window, Qt::white);
+            p.setColor(g, QPalette::Base, Qt::white);
+            p.setColor(g, QPalette::Button, QColor(224, 224, 224));
+            p.setColor(g, QPalette::Highlight, Qt::black);
+            p.setColor(g, QPalette::HighlightedText, Qt::white);
+            QColor text = g == QPalette::Disabled ? QColor(128, 128, 128) : QColor(Qt::black);
+            p.setColor(g, QPalette::WindowText, text);
+            p.setColor(g, QPalette::Text, text);
+            p.setColor(g, QPalette::ButtonText, text);
+        }
+        return p;
+    }();
+    return palette;
 }
 
 void CreateWidget(HWND h)
@@ -823,7 +845,8 @@ void CreateWidget(HWND h)
             w = new LayerWidget(h, parent);
         break;
     }
-    w->setProperty(kHwndProp, QVariant::fromValue(qulonglong(reinterpret_cast<uintptr_t>(h))));
+    Records()[w] = h;
+    QObject::connect(w, &QObject::destroyed, [w] { Records().erase(w); });
     w->setFocusPolicy(Qt::NoFocus);
     QPalette pal = DefaultPalette();
     if (h->kind == WndKind::Edit)
@@ -919,10 +942,18 @@ void ApplyCtlColor(HWND h)
     HBRUSH br = reinterpret_cast<HBRUSH>(Send(h->parent, msg, WPARAM(dc.m_hDC), LPARAM(h)));
     if (!Alive(h) || !h->widget)
         return;
-    QPalette pal = DefaultPalette();
     bool isNull = true;
     COLORREF bg = br ? BrushColor(br, &isNull) : 0;
     bool fill = br && !isNull;
+    // An edit without the focus draws its selection as plain text, unless ES_NOHIDESEL.
+    bool hideSel = h->kind == WndKind::Edit && GetFocus() != h && !(h->style & ES_NOHIDESEL);
+    // The same colours as last time on the palette made from them: nothing to do (a paint
+    // asks for the colours every time; they rarely change).
+    HWND__::CtlLook look{msg,  fill, st->textSet, hideSel, fill ? bg : 0, st->textSet ? st->text : 0,
+                         h->kind == WndKind::Edit ? EditBackground().color().rgba() : 0};
+    if (look == h->ctlLook && h->ctlPaletteKey == h->widget->palette().cacheKey())
+        return;
+    QPalette pal = DefaultPalette();
     if (fill) {
         QColor c(GetRValue(bg), GetGValue(bg), GetBValue(bg));
         for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -940,8 +971,7 @@ void ApplyCtlColor(HWND h)
             pal.setColor(g, QPalette::ButtonText, c);
         }
     }
-    // An edit without the focus draws its selection as plain text, unless ES_NOHIDESEL.
-    if (h->kind == WndKind::Edit && GetFocus() != h && !(h->style & ES_NOHIDESEL))
+    if (hideSel)
         for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             pal.setColor(g, QPalette::Highlight, pal.color(g, QPalette::Base));
             pal.setColor(g, QPalette::HighlightedText, pal.color(g, QPalette::Text));
@@ -955,6 +985,8 @@ void ApplyCtlColor(HWND h)
     bool autoFill = fill && h->kind != WndKind::Edit;
     if (h->widget->autoFillBackground() != autoFill)
         h->widget->setAutoFillBackground(autoFill);
+    h->ctlLook = look;
+    h->ctlPaletteKey = h->widget->palette().cacheKey();
 }
 
 LRESULT ClassProc(HWND h, UINT msg, WPARAM w, LPARAM l)

@@ -15,7 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <map>
-#include <set>
+#include <unordered_set>
 
 using namespace platform::ui;
 
@@ -58,7 +58,7 @@ struct RegisteredClass {
 };
 
 std::vector<HWND> g_windows;        // live windows in creation order
-std::set<HWND> g_live;
+std::unordered_set<HWND> g_live;  // asked for on every message: hashed
 std::deque<Posted> g_posted;
 std::deque<InputItem> g_input;
 std::vector<Timer> g_timers;
@@ -386,6 +386,17 @@ void ProcessMouse(const InputItem& in)
     if (PreTranslate(m))
         return;
     Dispatch(h, m.message, m.wParam, m.lParam);
+}
+
+// Whether a posted message, an input or a window's WM_PAINT waits.
+bool LayerBusy()
+{
+    if (!g_posted.empty() || !g_input.empty())
+        return true;
+    for (HWND h : g_windows)
+        if (h->needPaint && !h->destroying && ReallyVisible(h))
+            return true;
+    return false;
 }
 
 bool DispatchOne(unsigned serial)
@@ -1261,8 +1272,12 @@ void PumpMessages()
         ~Depth() { --g_pumpDepth; }
     } depth;
     for (int guard = 0; guard < 1000000; ++guard) {
+        // Qt's own posted work (above all the widgets' repaints) runs when the layer has no
+        // message, input or WM_PAINT waiting, as a paint comes after them: the controls one
+        // message handler after another changes are drawn once, in their final state. Queued
+        // calls are not held back.
         if (QCoreApplication::instance())
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, LayerBusy() ? int(QEvent::MetaCall) : 0);
         if (g_quit)
             return;
         if (!DispatchOne(serial)) {

@@ -45,6 +45,15 @@ struct HWND__ {
     QImage backing;
     QPainter* painter = nullptr; // active painter on the backing (shared by nested DCs)
     int painterRefs = 0;
+    // The colours ApplyCtlColor last gave the control's widget and the palette they made.
+    struct CtlLook {
+        UINT msg = 0;
+        bool fill = false, textSet = false, hideSel = false;
+        COLORREF bg = 0, text = 0;
+        QRgb editBase = 0;
+        bool operator==(const CtlLook&) const = default;
+    } ctlLook;
+    qint64 ctlPaletteKey = -1;   // QPalette::cacheKey of that palette (-1: none yet)
     // Dialogs.
     HWND lastFocus = nullptr;
     bool modal = false;
