@@ -107,7 +107,17 @@ constexpr Point kCount{175 + 19, 101 + 14};
 // The warning box's "OK" (the button at 70, 70, 80 x 40 in the box).
 constexpr Point kBoxOk{10 + 70 + 40, 85 + 70 + 20};
 // The sawn-timber screen's length, thickness and width edits (y 101, 28 high).
-constexpr Point kSawnLength{21, 115}, kSawnThickness{60, 115}, kSawnWidth{95, 115};
+constexpr Point kSawnLength{21, 115}, kSawnThickness{60, 115}, kSawnWidth{95, 115}, kSawnCount{196, 115};
+// The width edit's inside (77, 101, 37 x 28 with its box): white while it is empty and
+// without the focus, no caret left in it.
+bool SawnWidthBlank(const QImage& s)
+{
+    for (int y = 103; y < 127; ++y)
+        for (int x = 79; x < 112; ++x)
+            if (!White(s, x, y))
+                return false;
+    return true;
+}
 // Its number edit (0, 20, 67 x 28), above the box.
 constexpr Point kSawnNumber{33, 34};
 // The device settings' volume slider (110, 170, 130 x 25, positions 1 to 6): its handle at
@@ -314,6 +324,10 @@ TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyp
     const Point digits = Bar(keybRezivoFkt, 1);
     x.Tap(digits.first, digits.second);
     ASSERT_TRUE(x.WaitFor("sawn_digits", DigitPad));
+    // The width had the focus with its text selected; a tap on the count takes the focus
+    // away, and with it the caret.
+    x.Tap(kSawnCount.first, kSawnCount.second);
+    EXPECT_TRUE(x.WaitFor("sawn_width_left", [](const QImage& s) { return DigitPad(s) && SawnWidthBlank(s); }));
 
     // Enter without a species opens "Chýba drevina!"; a tap on the number field right
     // behind it reaches the screen only once the box runs, and must not take the focus
