@@ -408,7 +408,12 @@ bool SetAsideFiles::Add(const CString& devicePath)
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
         std::string aside = host + suffix;
-        if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        int r = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
+            struct stat taken;
+            r = LStat(aside, taken) ? (errno = EEXIST, -1) : ::rename(host.c_str(), aside.c_str());
+        }
+        if (r == 0) {
             m_paths.push_back(aside);
             return true;
         }

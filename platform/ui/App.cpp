@@ -1,6 +1,7 @@
 // The application object and the program's entry.
 #include "App.h"
 #include "AppProfile.h"
+#include "FontConfigReadAhead.h"
 #include "WndInternal.h"
 
 #include <QApplication>
@@ -94,8 +95,10 @@ void AfxPostQuitMessage(int code) { PostQuitMessage(code); }
 int AfxWinMain(int argc, char** argv)
 {
     std::unique_ptr<QApplication> own;
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
+        platform::StartReadingFontConfiguration();
         own = std::make_unique<QApplication>(argc, argv);
+    }
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
