@@ -104,6 +104,19 @@ bool PrinterScreen(const QImage& s) { return White(s, 2, 15) && KeyDrawn(s, keyb
 constexpr Point kNo{10 + 115 + 45, 85 + 70 + 20};
 // The log screen's count edit (175, 101, 38 x 28).
 constexpr Point kCount{175 + 19, 101 + 14};
+// The question box's "Áno" (the button at 15, 70, 90 x 40 in it).
+constexpr Point kYes{10 + 15 + 45, 85 + 70 + 20};
+// A box over the list selection (its frame at x 10, white inside); with a third line of
+// text (at y 45, 20 high, in the box) or without.
+bool BoxOverLists(const QImage& s) { return Black(s, 2, 15) && Black(s, 11, 150) && White(s, 20, 150); }
+bool ThirdLine(const QImage& s)
+{
+    for (int y = 85 + 47; y < 85 + 63; ++y)
+        for (int x = 20; x < 220; ++x)
+            if (Black(s, x, y))
+                return true;
+    return false;
+}
 // The warning box's "OK" (the button at 70, 70, 80 x 40 in the box).
 constexpr Point kBoxOk{10 + 70 + 40, 85 + 70 + 20};
 // The sawn-timber screen's length, thickness and width edits (y 101, 28 high).
@@ -464,6 +477,29 @@ TEST_F(X11, TheVolumeSliderDraggedAndTheDateSteppedSetTheDevice)
     }
     const long long day = 86400000;
     EXPECT_LE(std::llabs(offset - (back ? -day : day)), 60000) << offset;
+}
+
+TEST_F(X11, TheDeleteKeyOnAListAnsweredTwiceDeletesItWithItsPieces)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Ostava'), (2, 0, ' ', 'Preč');"
+         "INSERT INTO WDL_Rovnacka (ID, ID_File, Cislo, Drevina, Pm, Kubatura, Pocet) VALUES (1, 1, 1, 'SM', 300, 198, 1), "
+         "(2, 2, 1, 'SM', 300, 198, 1);"
+         "INSERT INTO WDL_Rezivo (ID, ID_File, Cislo, Drevina, Kubatura, Pocet) VALUES (1, 2, 1, 'SM', 216, 10)");
+    TapKey(keybMainMenu, L"Zoznam vybrať");
+    ASSERT_TRUE(x.WaitFor("lists", [](const QImage& s) { return ListSelection(s) && Highlighted(s, 0); }));
+    x.Tap(kRowX, RowY(1));
+    ASSERT_TRUE(x.WaitFor("second_list", [](const QImage& s) { return Highlighted(s, 1) && !Highlighted(s, 0); }));
+
+    // The Delete key of the keyboard asks "Zoznam vymazať?", then, on "Áno", the three lines
+    // that end "Zoznam skutočne vymazať?".
+    x.Key("Delete");
+    ASSERT_TRUE(x.WaitFor("delete_question", [](const QImage& s) { return BoxOverLists(s) && !ThirdLine(s); }));
+    x.Tap(kYes.first, kYes.second);
+    ASSERT_TRUE(x.WaitFor("delete_question_again", [](const QImage& s) { return BoxOverLists(s) && ThirdLine(s); }));
+    x.Tap(kYes.first, kYes.second);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Hlavicka", {"1"}));
+    EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Rovnacka UNION ALL SELECT ID_File FROM WDL_Rezivo", {"1"}));
+    EXPECT_TRUE(x.WaitFor("list_deleted", [](const QImage& s) { return ListSelection(s) && !BoxOverLists(s); }));
 }
 
 } // namespace
