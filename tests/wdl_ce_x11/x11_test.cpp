@@ -84,6 +84,15 @@ bool ListSelection(const QImage& s)
 constexpr int kRowX = 40;
 int RowY(int row) { return 49 + 18 * row + 9; }
 bool Highlighted(const QImage& s, int row) { return Black(s, kRowX, RowY(row)); }
+// Text in the rows of the overview's list view (25, 205 high; its column headers end at 42).
+bool OverviewRows(const QImage& s)
+{
+    for (int y = 44; y < 226; ++y)
+        for (int x = 5; x < 220; ++x)
+            if (Black(s, x, y))
+                return true;
+    return false;
+}
 bool EvalMenu(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybEvalMenu, L"Dopravné"); }
 // The header screen's transport page: the distance edit at the top right, white title bar.
 bool TransportPage(const QImage& s) { return White(s, 2, 15) && Black(s, 200, 10) && White(s, 236, 10); }
@@ -363,7 +372,7 @@ TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyp
         << Shown(Rows(Db(), "SELECT * FROM WDL_Rezivo"));
 }
 
-TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
+TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredAndItsOverviewShowsTheStack)
 {
     // A list with one stack of 1.98 m3.
     Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Doprava');"
@@ -380,7 +389,16 @@ TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
     x.TapAll({Key(keybZiff, L"1"), Key(keybZiff, L"0"), kHaulage, Key(keybZiff, L"2"), Bar(keybZiff, 5)}, 300);
     EXPECT_TRUE(WaitForRows("SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka", {"198|10|200|3960"}))
         << Shown(Rows(Db(), "SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka"));
-    EXPECT_TRUE(x.WaitFor("transport_saved", EvalMenu));
+    ASSERT_TRUE(x.WaitFor("transport_saved", EvalMenu));
+
+    // The overview on the screen: its stacked-wood tab shows the stack's rows.
+    TapKey(keybEvalMenu, L"Prehľad na displeji");
+    ASSERT_TRUE(x.WaitFor("overview", [](const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybEvalView, L"Rovn."); }));
+    EXPECT_FALSE(OverviewRows(x.Shot())); // no logs
+    TapKey(keybEvalView, L"Rovn.");
+    EXPECT_TRUE(x.WaitFor("overview_stacks", [](const QImage& s) {
+        return !KeyDrawn(s, keybEvalView, L"Rovn.") && KeyDrawn(s, keybEvalView, L"Tyče") && OverviewRows(s);
+    }));
 }
 
 TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
