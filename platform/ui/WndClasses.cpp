@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -372,6 +373,13 @@ void EditSetSel(HWND h, int anchor, int caret)
         le->setCursorPosition(caret);
     else
         le->setSelection(anchor, caret - anchor);
+    // Qt's line edit shows its caret again on a new selection, with or without the focus,
+    // and then never takes it away (it no longer blinks). A Win32 edit without the focus
+    // shows none: a focus-out of the window's kind hides it and keeps the selection.
+    if (!le->hasFocus() && le->hasSelectedText()) {
+        QFocusEvent hide(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(le, &hide);
+    }
 }
 
 std::wstring EditText(HWND h)

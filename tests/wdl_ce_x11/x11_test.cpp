@@ -84,6 +84,15 @@ bool ListSelection(const QImage& s)
 constexpr int kRowX = 40;
 int RowY(int row) { return 49 + 18 * row + 9; }
 bool Highlighted(const QImage& s, int row) { return Black(s, kRowX, RowY(row)); }
+// Text in the rows of the overview's list view (25, 205 high; its column headers end at 42).
+bool OverviewRows(const QImage& s)
+{
+    for (int y = 44; y < 226; ++y)
+        for (int x = 5; x < 220; ++x)
+            if (Black(s, x, y))
+                return true;
+    return false;
+}
 bool EvalMenu(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybEvalMenu, L"Dopravné"); }
 // The header screen's transport page: the distance edit at the top right, white title bar.
 bool TransportPage(const QImage& s) { return White(s, 2, 15) && Black(s, 200, 10) && White(s, 236, 10); }
@@ -104,10 +113,33 @@ bool PrinterScreen(const QImage& s) { return White(s, 2, 15) && KeyDrawn(s, keyb
 constexpr Point kNo{10 + 115 + 45, 85 + 70 + 20};
 // The log screen's count edit (175, 101, 38 x 28).
 constexpr Point kCount{175 + 19, 101 + 14};
+// The question box's "Áno" (the button at 15, 70, 90 x 40 in it).
+constexpr Point kYes{10 + 15 + 45, 85 + 70 + 20};
+// A box over the list selection (its frame at x 10, white inside); with a third line of
+// text (at y 45, 20 high, in the box) or without.
+bool BoxOverLists(const QImage& s) { return Black(s, 2, 15) && Black(s, 11, 150) && White(s, 20, 150); }
+bool ThirdLine(const QImage& s)
+{
+    for (int y = 85 + 47; y < 85 + 63; ++y)
+        for (int x = 20; x < 220; ++x)
+            if (Black(s, x, y))
+                return true;
+    return false;
+}
 // The warning box's "OK" (the button at 70, 70, 80 x 40 in the box).
 constexpr Point kBoxOk{10 + 70 + 40, 85 + 70 + 20};
 // The sawn-timber screen's length, thickness and width edits (y 101, 28 high).
-constexpr Point kSawnLength{21, 115}, kSawnThickness{60, 115}, kSawnWidth{95, 115};
+constexpr Point kSawnLength{21, 115}, kSawnThickness{60, 115}, kSawnWidth{95, 115}, kSawnCount{196, 115};
+// The width edit's inside (77, 101, 37 x 28 with its box): white while it is empty and
+// without the focus, no caret left in it.
+bool SawnWidthBlank(const QImage& s)
+{
+    for (int y = 103; y < 127; ++y)
+        for (int x = 79; x < 112; ++x)
+            if (!White(s, x, y))
+                return false;
+    return true;
+}
 // Its number edit (0, 20, 67 x 28), above the box.
 constexpr Point kSawnNumber{33, 34};
 // The device settings' volume slider (110, 170, 130 x 25, positions 1 to 6): its handle at
@@ -314,6 +346,10 @@ TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyp
     const Point digits = Bar(keybRezivoFkt, 1);
     x.Tap(digits.first, digits.second);
     ASSERT_TRUE(x.WaitFor("sawn_digits", DigitPad));
+    // The width had the focus with its text selected; a tap on the count takes the focus
+    // away, and with it the caret.
+    x.Tap(kSawnCount.first, kSawnCount.second);
+    EXPECT_TRUE(x.WaitFor("sawn_width_left", [](const QImage& s) { return DigitPad(s) && SawnWidthBlank(s); }));
 
     // Enter without a species opens "Chýba drevina!"; a tap on the number field right
     // behind it reaches the screen only once the box runs, and must not take the focus
@@ -336,7 +372,7 @@ TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyp
         << Shown(Rows(Db(), "SELECT * FROM WDL_Rezivo"));
 }
 
-TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
+TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredAndItsOverviewShowsTheStack)
 {
     // A list with one stack of 1.98 m3.
     Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Doprava');"
@@ -353,7 +389,16 @@ TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredWithTheListsVolume)
     x.TapAll({Key(keybZiff, L"1"), Key(keybZiff, L"0"), kHaulage, Key(keybZiff, L"2"), Bar(keybZiff, 5)}, 300);
     EXPECT_TRUE(WaitForRows("SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka", {"198|10|200|3960"}))
         << Shown(Rows(Db(), "SELECT M3, Vzdialenost, Odvoz, Dopravne FROM WDL_Hlavicka"));
-    EXPECT_TRUE(x.WaitFor("transport_saved", EvalMenu));
+    ASSERT_TRUE(x.WaitFor("transport_saved", EvalMenu));
+
+    // The overview on the screen: its stacked-wood tab shows the stack's rows.
+    TapKey(keybEvalMenu, L"Prehľad na displeji");
+    ASSERT_TRUE(x.WaitFor("overview", [](const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybEvalView, L"Rovn."); }));
+    EXPECT_FALSE(OverviewRows(x.Shot())); // no logs
+    TapKey(keybEvalView, L"Rovn.");
+    EXPECT_TRUE(x.WaitFor("overview_stacks", [](const QImage& s) {
+        return !KeyDrawn(s, keybEvalView, L"Rovn.") && KeyDrawn(s, keybEvalView, L"Tyče") && OverviewRows(s);
+    }));
 }
 
 TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
@@ -450,6 +495,29 @@ TEST_F(X11, TheVolumeSliderDraggedAndTheDateSteppedSetTheDevice)
     }
     const long long day = 86400000;
     EXPECT_LE(std::llabs(offset - (back ? -day : day)), 60000) << offset;
+}
+
+TEST_F(X11, TheDeleteKeyOnAListAnsweredTwiceDeletesItWithItsPieces)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Ostava'), (2, 0, ' ', 'Preč');"
+         "INSERT INTO WDL_Rovnacka (ID, ID_File, Cislo, Drevina, Pm, Kubatura, Pocet) VALUES (1, 1, 1, 'SM', 300, 198, 1), "
+         "(2, 2, 1, 'SM', 300, 198, 1);"
+         "INSERT INTO WDL_Rezivo (ID, ID_File, Cislo, Drevina, Kubatura, Pocet) VALUES (1, 2, 1, 'SM', 216, 10)");
+    TapKey(keybMainMenu, L"Zoznam vybrať");
+    ASSERT_TRUE(x.WaitFor("lists", [](const QImage& s) { return ListSelection(s) && Highlighted(s, 0); }));
+    x.Tap(kRowX, RowY(1));
+    ASSERT_TRUE(x.WaitFor("second_list", [](const QImage& s) { return Highlighted(s, 1) && !Highlighted(s, 0); }));
+
+    // The Delete key of the keyboard asks "Zoznam vymazať?", then, on "Áno", the three lines
+    // that end "Zoznam skutočne vymazať?".
+    x.Key("Delete");
+    ASSERT_TRUE(x.WaitFor("delete_question", [](const QImage& s) { return BoxOverLists(s) && !ThirdLine(s); }));
+    x.Tap(kYes.first, kYes.second);
+    ASSERT_TRUE(x.WaitFor("delete_question_again", [](const QImage& s) { return BoxOverLists(s) && ThirdLine(s); }));
+    x.Tap(kYes.first, kYes.second);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Hlavicka", {"1"}));
+    EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Rovnacka UNION ALL SELECT ID_File FROM WDL_Rezivo", {"1"}));
+    EXPECT_TRUE(x.WaitFor("list_deleted", [](const QImage& s) { return ListSelection(s) && !BoxOverLists(s); }));
 }
 
 } // namespace
