@@ -51,13 +51,19 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
+        // Only the parts to be drawn, each on its own: Qt splits a tall image copy over its
+        // thread pool, whose sleeping threads take longer to wake than a control's strip
+        // takes to copy (a control's repaint draws the window under it).
         QPainter p(this);
-        if (!Alive(h) || h->backing.isNull())
-            p.fillRect(rect(), Qt::white);
-        else
-            p.drawImage(0, 0, h->backing);
+        const bool surface = Alive(h) && !h->backing.isNull();
+        for (const QRect& r : e->region()) {
+            if (surface)
+                p.drawImage(r.topLeft(), h->backing, r);
+            else
+                p.fillRect(r, Qt::white);
+        }
     }
 };
 
@@ -408,8 +414,13 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     switch (msg) {
     case WM_SETTEXT: {
         const QSignalBlocker block(le);
-        le->setText(QString::fromWCharArray(l ? reinterpret_cast<LPCWSTR>(l) : L""));
-        le->setCursorPosition(0);
+        QString text = QString::fromWCharArray(l ? reinterpret_cast<LPCWSTR>(l) : L"");
+        // The text it already shows, the caret at its start and nothing selected: the edit
+        // stays as it is (Qt would draw it again for nothing; a screen refills every edit).
+        if (text != le->text() || le->cursorPosition() != 0 || le->hasSelectedText()) {
+            le->setText(text);
+            le->setCursorPosition(0);
+        }
         NotifyParent(h, EN_UPDATE);
         NotifyParent(h, EN_CHANGE);
         return TRUE;

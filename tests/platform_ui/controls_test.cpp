@@ -171,6 +171,22 @@ TEST_F(Controls, SettingTextSendsChangeButSettingACheckClicksNothing)
         EXPECT_NE(c.first, int(IDC_CHECK));
 }
 
+TEST_F(Controls, SettingTheTextItShowsStillSendsChangeAndPutsTheCaretAtTheStart)
+{
+    dlg.m_e1.SetWindowText(L"abc");
+    struct Case {
+        int selStart, selEnd;
+    };
+    for (Case c : {Case{1, 3}, Case{3, 3}, Case{0, 0}}) {
+        dlg.m_e1.SetSel(c.selStart, c.selEnd);
+        dlg.m_e1.changes = 0;
+        dlg.m_e1.SetWindowText(L"abc");
+        EXPECT_EQ(dlg.m_e1.changes, 1) << c.selStart << ".." << c.selEnd;
+        EXPECT_EQ(dlg.m_e1.GetSel(), DWORD(MAKELONG(0, 0))) << c.selStart << ".." << c.selEnd;
+        EXPECT_EQ(Text(dlg.m_e1), CString(L"abc"));
+    }
+}
+
 TEST_F(Controls, TabMovesFocusEnterAndEscapeReachOkAndCancel)
 {
     dlg.ShowWindow(SW_SHOW);
