@@ -79,6 +79,21 @@ void CVellDBDialog::FocusScreen()
     m_bHoldFocus = hold;
 }
 
+void CVellDBDialog::ToggleKeyboard(CVellKeyboard* pKeyboard)
+{
+    if (GetKeyboard() != pKeyboard) {
+        SetKeyboard(pKeyboard);
+        return;
+    }
+    CWnd* focus = GetFocus();
+    if (focus && focus != this) {
+        FocusScreen();
+        focus->SetFocus();
+    } else {
+        SetKeyboard(m_pDefKeyboard);
+    }
+}
+
 void CVellDBDialog::OnSetFocus(CWnd* pOldWnd)
 {
     if (m_bHoldFocus)

@@ -78,6 +78,9 @@ public:
     // handling, which would hand the focus straight back to a control, is skipped.
     void FocusScreen();
     void OnSetFocus(CWnd* pOldWnd) override;
+    // Shows the keyboard; when it shows already, the focused edit gets its own keyboard
+    // back (focus out and in), or the screen its default keyboard when no edit has it.
+    void ToggleKeyboard(CVellKeyboard* pKeyboard);
 
     // TRUE when the window is one of the screen's bound edits (CVellDBEdit class name).
     static CVellDBEdit* AsBoundEdit(CWnd* pWnd);

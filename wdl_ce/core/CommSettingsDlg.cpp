@@ -11,7 +11,6 @@ IMPLEMENT_DYNAMIC(CCommSettingsDlg, CVellDBDialog)
 
 namespace {
 
-constexpr int kFunctionMenuScreen = 6;
 // Entries of FunctionMenuLabels that title the two modes.
 constexpr int kModemLabel = 6, kInternetLabel = 7;
 constexpr WORD kModemPage = 2, kInternetPage = 4;
@@ -145,7 +144,7 @@ void CCommSettingsDlg::OnModemEnter()
     settings::SetModemDialing(IsDlgButtonChecked(IDC_TONE) == BST_CHECKED ? 0 : 1);
     settings::SetModemNumber(number);
     theApp.ModemTransfer();
-    Leave();
+    theApp.ReturnToFunctionMenu(this);
 }
 
 void CCommSettingsDlg::OnInternetEnter()
@@ -156,32 +155,7 @@ void CCommSettingsDlg::OnInternetEnter()
     settings::SetFtpPassword(m_password.Value(m_Heslo));
     settings::SetFtpFolder(m_folder.Value(m_Adresar));
     settings::SetLookupServer(m_lookup.Value(m_IP));
-    Leave();
-}
-
-void CCommSettingsDlg::ToggleDigits()
-{
-    if (GetKeyboard() == &keybZiff) {
-        // Back to the focused edit's own keyboard.
-        CWnd* focus = GetFocus();
-        if (focus && focus != this) {
-            FocusScreen();
-            focus->SetFocus();
-        } else {
-            SetKeyboard(m_pDefKeyboard);
-        }
-        return;
-    }
-    SetKeyboard(&keybZiff);
-}
-
-void CCommSettingsDlg::Leave()
-{
-    CVellBaseDlg* menu = theApp.Screen(kFunctionMenuScreen);
-    if (!menu)
-        menu = GetPrevDlg();
-    if (menu)
-        theApp.SwitchToDialog(menu, FALSE);
+    theApp.ReturnToFunctionMenu(this);
 }
 
 BOOL CCommSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -194,7 +168,7 @@ BOOL CCommSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (LOWORD(wParam) == IDC_KEYB_ZIFF && HIWORD(wParam) == BN_CLICKED) {
-        ToggleDigits();
+        ToggleKeyboard(&keybZiff);
         return TRUE;
     }
     return CVellDBDialog::OnCommand(wParam, lParam);

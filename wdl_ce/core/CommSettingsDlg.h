@@ -50,8 +50,6 @@ public:
 private:
     void OnModemEnter();
     void OnInternetEnter();
-    void ToggleDigits();
-    void Leave();
 
     ProfileEdit m_number, m_server, m_user, m_password, m_folder, m_lookup;
 };

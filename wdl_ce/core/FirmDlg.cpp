@@ -11,7 +11,6 @@ IMPLEMENT_DYNAMIC(CFirmDlg, CVellDBDialog)
 
 namespace {
 
-constexpr int kFunctionMenuScreen = 6;
 constexpr int kLabels[settings::kFirmLines] = {1081, 1082, 1083, 1084};
 constexpr int kEdits[settings::kFirmLines] = {CFirmDlg::IDC_FIRMA1, CFirmDlg::IDC_FIRMA2, CFirmDlg::IDC_FIRMA3,
                                               CFirmDlg::IDC_FIRMA4};
@@ -100,49 +99,24 @@ void CFirmDlg::Save()
     }
 }
 
-void CFirmDlg::ToggleDigits()
-{
-    if (GetKeyboard() == &keybZiff) {
-        // Back to the focused edit's own keyboard.
-        CWnd* focus = GetFocus();
-        if (focus && focus != this) {
-            FocusScreen();
-            focus->SetFocus();
-        } else {
-            SetKeyboard(m_pDefKeyboard);
-        }
-        return;
-    }
-    SetKeyboard(&keybZiff);
-}
-
-void CFirmDlg::Leave()
-{
-    CVellBaseDlg* menu = theApp.Screen(kFunctionMenuScreen);
-    if (!menu)
-        menu = GetPrevDlg();
-    if (menu)
-        theApp.SwitchToDialog(menu, FALSE);
-}
-
 void CFirmDlg::OnCancel()
 {
     if (GetKeyboard() == &keybSonder) {
         SetKeyboard(&keybAlpha);
         return;
     }
-    Leave();
+    theApp.ReturnToFunctionMenu(this);
 }
 
 BOOL CFirmDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == IDOK && lParam == 0) {
         Save();
-        Leave();
+        theApp.ReturnToFunctionMenu(this);
         return TRUE;
     }
     if (LOWORD(wParam) == IDC_KEYB_ZIFF && HIWORD(wParam) == BN_CLICKED) {
-        ToggleDigits();
+        ToggleKeyboard(&keybZiff);
         return TRUE;
     }
     return CVellDBDialog::OnCommand(wParam, lParam);

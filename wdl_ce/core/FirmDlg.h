@@ -35,8 +35,6 @@ public:
 private:
     CVellDBEdit* Edit(int n); // n = 0..3
     void Save();
-    void ToggleDigits();
-    void Leave();
 
     ProfileEdit m_loaded[settings::kFirmLines];
 };

@@ -24,7 +24,7 @@ const platform::DialogTemplateRegistration kTemplate({CMainDlg::IDD, L"WDL_CE", 
         LTEXT(L"", CMainDlg::IDC_DATE, 50, 1, 80, 20),
     }});
 
-constexpr int kNewListScreen = 1, kFunctionMenuScreen = 6;
+constexpr int kNewListScreen = 1;
 
 } // namespace
 
@@ -131,7 +131,7 @@ BOOL CMainDlg::OnCommand(WPARAM wParam, LPARAM lParam)
             SwitchTo(theApp.m_pListSelectDlg);
             return TRUE;
         case IDC_FUNCTION_MENU:
-            SwitchTo(theApp.Screen(kFunctionMenuScreen));
+            SwitchTo(theApp.Screen(CWdlApp::kFunctionMenuScreen));
             return TRUE;
         default:
             break;

@@ -15,7 +15,6 @@ const wchar_t* const CPrinterDlg::OwnPortNames[kOwnPortCount] = {
 
 namespace {
 
-constexpr int kFunctionMenuScreen = 6;
 constexpr DWORD kListStyle = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 constexpr DWORD kBoxStyle = BS_AUTOCHECKBOX | WS_TABSTOP;
 
@@ -173,15 +172,6 @@ void CPrinterDlg::OnTest()
     SetCursor(nullptr);
 }
 
-void CPrinterDlg::Leave()
-{
-    CVellBaseDlg* menu = theApp.Screen(kFunctionMenuScreen);
-    if (!menu)
-        menu = GetPrevDlg();
-    if (menu)
-        theApp.SwitchToDialog(menu, FALSE);
-}
-
 settings::PrinterSettings CPrinterDlg::Current()
 {
     settings::PrinterSettings s;
@@ -206,14 +196,14 @@ void CPrinterDlg::OnCancel()
     theApp.m_nPceModel = BYTE(s.pceModel);
     theApp.m_nPcePort = BYTE(s.pcePort);
     ZebraMode = s.canon;
-    Leave();
+    theApp.ReturnToFunctionMenu(this);
 }
 
 BOOL CPrinterDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == IDOK && lParam == 0) {
         Save();
-        Leave();
+        theApp.ReturnToFunctionMenu(this);
         return TRUE;
     }
     if (HIWORD(wParam) == BN_CLICKED) {

@@ -46,7 +46,6 @@ private:
     // The two selections into the settings in memory (never below entry 0).
     void TakeSelections();
     void Save();
-    void Leave();
     static settings::PrinterSettings Current();
 
     // The settings in memory when the screen was shown.

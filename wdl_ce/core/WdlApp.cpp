@@ -202,6 +202,15 @@ CWdlApp::~CWdlApp() = default;
 
 CVellBaseDlg* CWdlApp::MainScreen() const { return m_screens[kMainScreen]; }
 
+void CWdlApp::ReturnToFunctionMenu(CVellBaseDlg* from)
+{
+    CVellBaseDlg* menu = Screen(kFunctionMenuScreen);
+    if (!menu)
+        menu = from->GetPrevDlg();
+    if (menu)
+        SwitchToDialog(menu, FALSE);
+}
+
 // ---- start-up -----------------------------------------------------------------------------
 
 void CWdlApp::DeviceFamilyStart()

@@ -72,6 +72,7 @@ class CWdlApp : public CVellADOCEApp {
     DECLARE_DYNAMIC(CWdlApp)
 public:
     static constexpr int kScreenCount = 17;
+    static constexpr int kFunctionMenuScreen = 6; // table position of the function menu
 
     CWdlApp();
     ~CWdlApp() override;
@@ -137,6 +138,8 @@ public:
     CVellBaseDlg* MainScreen() const;
     // The screen of table position i (0..16) as its base class; NULL when not built.
     CVellBaseDlg* Screen(int i) const { return i >= 0 && i < kScreenCount ? m_screens[i] : nullptr; }
+    // Leaves a settings screen for the function menu (or, without it, the screen before).
+    void ReturnToFunctionMenu(CVellBaseDlg* from);
     // Refills the list selection (nothing without the screen).
     void FillListSelection();
     // Builds the screens that are not built yet. Start-up builds only the main screen and

@@ -304,21 +304,6 @@ void CHeaderDlg::OnCancel()
     Leave();
 }
 
-void CHeaderDlg::ToggleDigits()
-{
-    if (GetKeyboard() == &keybZiff) {
-        CWnd* focus = GetFocus();
-        if (focus && focus != this) {
-            FocusScreen();
-            focus->SetFocus();
-        } else {
-            SetKeyboard(m_pDefKeyboard);
-        }
-        return;
-    }
-    SetKeyboard(&keybZiff);
-}
-
 BOOL CHeaderDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0 && HIWORD(wParam) == 0) {
@@ -337,7 +322,7 @@ BOOL CHeaderDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     if (LOWORD(wParam) == IDC_KEYB_ZIFF) {
-        ToggleDigits();
+        ToggleKeyboard(&keybZiff);
         return TRUE;
     }
     return CVellDBDialog::OnCommand(wParam, lParam);

@@ -39,8 +39,6 @@ public:
     void Calc(CString strField) override;
     // Focuses the first edit of m_nHeaderPage, which shows that page.
     void FocusPage();
-    // The digit keyboard, or back to the focused edit's own.
-    void ToggleDigits();
     // The bound edit of a column (null when the screen has none).
     CVellDBEdit* Edit(const wchar_t* column) const;
     // FALSE while the current list has no header row: nothing is saved then.
