@@ -95,9 +95,14 @@ void AfxPostQuitMessage(int code) { PostQuitMessage(code); }
 int AfxWinMain(int argc, char** argv)
 {
     std::unique_ptr<QApplication> own;
+    // The thread that reads the fonts beside the start ends before the application object.
+    struct FontsRead {
+        ~FontsRead() { platform::FinishReadingFonts(); }
+    } fontsRead;
     if (!QCoreApplication::instance()) {
         platform::StartReadingFontConfiguration();
         own = std::make_unique<QApplication>(argc, argv);
+        platform::ListFontsAhead();
     }
     CWinApp* app = AfxGetApp();
     if (!app)
