@@ -99,14 +99,15 @@ int AfxWinMain(int argc, char** argv)
     struct FontsRead {
         ~FontsRead() { platform::FinishReadingFonts(); }
     } fontsRead;
-    if (!QCoreApplication::instance()) {
-        platform::StartReadingFontConfiguration();
-        own = std::make_unique<QApplication>(argc, argv);
-        platform::ListFontsAhead();
-    }
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
+    if (!QCoreApplication::instance()) {
+        platform::StartReadingFontConfiguration();
+        app->StartBesideWindowSystem();
+        own = std::make_unique<QApplication>(argc, argv);
+        platform::ListFontsAhead();
+    }
     std::wstring cmd;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
