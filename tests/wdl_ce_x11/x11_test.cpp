@@ -740,4 +740,69 @@ TEST_F(X11, TheDatabaseBackedUpToTheCardComesBackWithWhatTheCardHolds)
     }));
 }
 
+TEST_F(X11, TheOverviewScrollsItsLogsAndShowsThePolesAndSawnTimberOfTheirTabs)
+{
+    // Logs of twelve species, two diameters each: more rows than the list view shows; ten
+    // poles and ten boards.
+    std::string sql = "INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Prehlad');"
+                      "INSERT INTO WDL_Tyce (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Faktor, Pocet, "
+                      "Kubatura, Odkor, \"Cast\", Znak, Poznamka, Cena, SortMerg, Vyber) VALUES "
+                      "(1, 1, 1, 'SM', 'Zd', 0, '2  ', 335, 10, 34, '  ', 0, ' ', '', 0, 'Zd   ', 0);"
+                      "INSERT INTO WDL_Rezivo (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Faktor, Dlzka, "
+                      "Hrubka, Sirka, Kubatura, \"Cast\", Znak, Poznamka, Pocet, Cena, SortMerg, Vyber) VALUES "
+                      "(1, 1, 1, 'SM', 'Re', 0, '   ', 100, 45, 32, 150, 216, 0, ' ', '', 10, 0, 'Re   ', 0);";
+    int id = 0;
+    for (const char* species : {"SM", "JD", "BK", "DB", "OM", "OT", "BO", "BB", "AG", "BT", "BR", "CR"})
+        for (int diameter : {20, 40}) {
+            ++id;
+            sql += "INSERT INTO WDL_Vyrezy (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Druh, HrSt, Dlzka, "
+                   "Priemer, Kubatura, Odkor, \"Cast\", Zrazka, Pocet, Znak, Poznamka, Cena, SortMerg, Vyber) VALUES (" +
+                   std::to_string(id) + ", 1, " + std::to_string(id) + ", '" + species + "', 'Vy', 0, '3A ', ' ', '  ', 400, " +
+                   std::to_string(diameter) + ", 100, '  ', 0, 0, 1, ' ', '', 0, 'Vy   ', 0);";
+        }
+    Seed(sql);
+    OpenFirstList();
+    TapKey(keybListMenu, L"Vyhodnotenie");
+    ASSERT_TRUE(x.WaitFor("eval_menu", EvalMenu));
+    TapKey(keybEvalMenu, L"Prehľad na displeji");
+    // The rows of the list view (0, 25, 240 x 205) above its horizontal scroll bar, left of
+    // its vertical one.
+    const auto rows = [](const QImage& s) { return s.copy(2, 44, 220, 160); };
+    const auto rowsShown = [](const QImage& s) {
+        for (int y = 44; y < 204; ++y)
+            for (int x = 2; x < 222; ++x)
+                if (Black(s, x, y))
+                    return true;
+        return false;
+    };
+    const auto tab = [](const QImage& s, const wchar_t* on) {
+        // The tab shown is inverted; the others are drawn as keys.
+        int drawn = 0;
+        for (const wchar_t* key : {L"Výrezy", L"Rovn.", L"Tyče", L"Rezivo"})
+            drawn += KeyDrawn(s, keybEvalView, key) == (std::wcscmp(key, on) != 0);
+        return Black(s, 2, 15) && drawn == 4;
+    };
+    ASSERT_TRUE(x.WaitFor("overview_logs", [&](const QImage& s) { return tab(s, L"Výrezy") && rowsShown(s); }));
+    const QImage top = rows(x.Shot());
+
+    // A tap on the vertical scroll bar's trough pages down: other rows are shown.
+    x.Tap(231, 150);
+    EXPECT_TRUE(x.WaitFor("overview_logs_paged", [&](const QImage& s) { return rowsShown(s) && rows(s) != top; }));
+
+    // The poles and the sawn timber tabs show their own rows, each one row and its total.
+    TapKey(keybEvalView, L"Tyče");
+    QImage poles;
+    EXPECT_TRUE(x.WaitFor("overview_poles", [&](const QImage& s) {
+        poles = rows(s);
+        return tab(s, L"Tyče") && rowsShown(s) && poles != top;
+    }));
+    TapKey(keybEvalView, L"Rezivo");
+    EXPECT_TRUE(x.WaitFor("overview_sawn", [&](const QImage& s) {
+        return tab(s, L"Rezivo") && rowsShown(s) && rows(s) != poles && rows(s) != top;
+    }));
+    // Back on the logs, the list is where it was paged to.
+    TapKey(keybEvalView, L"Výrezy");
+    EXPECT_TRUE(x.WaitFor("overview_logs_again", [&](const QImage& s) { return tab(s, L"Výrezy") && rows(s) != top; }));
+}
+
 } // namespace
