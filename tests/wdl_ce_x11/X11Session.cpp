@@ -222,18 +222,26 @@ void X11Session::Key(const std::string& name) const
     Run("xdotool windowfocus --sync " + m_window + " key '" + name + "'");
 }
 
-QImage X11Session::Shot() const
+namespace {
+
+QImage ImportWindow(const X11Session& x, const std::string& window)
 {
     char path[] = "/tmp/wdl-x11-shot-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0)
         return {};
     close(fd);
-    Run("import -window " + m_window + " png:" + path);
+    x.Run("import -window " + window + " png:" + path);
     QImage img(QString::fromUtf8(path), "PNG");
     unlink(path);
     return img;
 }
+
+} // namespace
+
+QImage X11Session::Shot() const { return ImportWindow(*this, m_window); }
+
+QImage X11Session::ScreenShot() const { return ImportWindow(*this, "root"); }
 
 bool X11Session::WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const
 {
@@ -280,4 +288,25 @@ QRect X11Session::Popup() const
                      field("Height:"));
     }
     return {};
+}
+
+QRect X11Session::WaitForPopup() const
+{
+    QRect r;
+    for (const auto until = Clock::now() + kDeadline; r.isEmpty() && Clock::now() < until;) {
+        r = Popup();
+        if (r.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return r;
+}
+
+bool X11Session::WaitForNoPopup() const
+{
+    for (const auto until = Clock::now() + kDeadline; Clock::now() < until;) {
+        if (Popup().isEmpty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }

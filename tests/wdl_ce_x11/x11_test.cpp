@@ -408,21 +408,38 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
     TapKey(keybFunctionMenu, L"Tlačiareň");
     ASSERT_TRUE(x.WaitFor("printer", PrinterScreen));
 
-    // The port list (5, 150, 230 wide; one line high when closed) drops down as a window
-    // of its own over the screen; its eight ports share its height.
+    // The port box (5, 150, 230 wide, 200 high with its list) drops its list down as a
+    // window of its own: under the box and on the device screen, whole rows of the eight
+    // ports, as many as fit.
     x.Tap(120, 160);
-    QRect list;
-    for (int i = 0; i < 900 && list.isEmpty(); ++i) {
-        list = x.Popup();
-        if (list.isEmpty())
-            usleep(100 * 1000);
-    }
+    const QRect list = x.WaitForPopup();
     ASSERT_FALSE(list.isEmpty()) << "no drop-down list";
-    const int row = list.height() / 8;
-    x.Tap(list.center().x(), list.top() + row * 6 + row / 2); // "Subor", the print file
-    for (int i = 0; i < 900 && !x.Popup().isEmpty(); ++i)
+    EXPECT_TRUE(QRect(0, 0, 240, 320).contains(list))
+        << list.x() << ", " << list.y() << ", " << list.width() << " x " << list.height();
+    EXPECT_GE(list.top(), 170);
+    EXPECT_LE(list.top(), 180);
+    // The first port, shown in the box, is highlighted: its band tells a row's height.
+    QImage screen = x.ScreenShot();
+    int row = 0;
+    while (row < 60 && Black(screen, list.left() + 3, list.top() + 1 + row))
+        ++row;
+    ASSERT_GE(row, 10) << "no highlighted first row";
+    const int rows = (list.height() - 2) / row;
+    ASSERT_LT(rows, 8) << "the list should scroll";
+
+    // A tap on the scroll bar's down arrow (in the list's bottom right corner) scrolls the
+    // list, which stays open: the highlighted first port goes out of view.
+    x.Tap(list.right() - 7, list.bottom() - 6);
+    for (int i = 0; i < 900 && Black(screen, list.left() + 3, list.top() + 1 + row / 2); ++i) {
         usleep(100 * 1000);
-    ASSERT_TRUE(x.Popup().isEmpty());
+        screen = x.ScreenShot();
+    }
+    screen.save(QString::fromStdString(ArtifactDir() + "/x11_port_list_scrolled.png"));
+    ASSERT_FALSE(Black(screen, list.left() + 3, list.top() + 1 + row / 2)) << "the list did not scroll";
+    ASSERT_EQ(x.Popup(), list);
+    // Scrolled to its end, the list shows "Subor", the print file, above its last row.
+    x.Tap(list.center().x(), list.top() + 1 + (rows - 2) * row + row / 2);
+    ASSERT_TRUE(x.WaitForNoPopup());
 
     // The test page goes to the port picked; Enter stores it.
     TapKey(keybPrinterTest, L"Test");
