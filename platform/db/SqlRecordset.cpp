@@ -405,6 +405,11 @@ struct SqlRecordset::Impl {
     std::vector<Fetched> winRows;
     long winFirst = 0;
     uint64_t winGen = 0;
+    // The row this cursor wrote last (insert or update), there as long as nothing else was
+    // written since: a move over it needs no read (the save's "anything before the new
+    // record?" steps back over the row just saved).
+    long writtenPos = -1;
+    uint64_t writtenGen = 0;
 
     // A forward-only result: the rows come from one statement as the cursor moves, the
     // current one read straight from the statement; before a write the current row and
@@ -549,6 +554,7 @@ struct SqlRecordset::Impl {
         pos = 0;
         curDeleted = pendingNew = false;
         winRows.clear();
+        writtenPos = -1;
     }
 
     bool UseFile(const CString& dbPath)
@@ -662,6 +668,8 @@ struct SqlRecordset::Impl {
         Keys();
         if (gone[size_t(p)])
             return false;
+        if (p == writtenPos && writtenGen == db->generation)
+            return true;
         if (Fetch(p))
             return true;
         if (failed)
@@ -1067,6 +1075,8 @@ bool SqlRecordset::Update(const std::vector<int>& columns, const std::vector<VAR
     ok = AfterWrite(r.db, flush) && ok;
     if (keepWindow && r.winGen + 1 == r.db->generation)
         r.RefetchAfterOwnUpdate(r.pos);
+    r.writtenPos = ok ? r.pos : -1;
+    r.writtenGen = r.db->generation;
     return ok;
 }
 

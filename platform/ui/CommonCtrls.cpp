@@ -892,7 +892,7 @@ QWidget* CreateCommonControlWidget(HWND h, QWidget* parent)
     case WndKind::ListView:
         return MakeTree(h, parent);
     case WndKind::Combo: {
-        auto* c = new QComboBox(parent);
+        QComboBox* c = NewComboBox(h, parent);
         c->setEditable((h->style & 3) == CBS_DROPDOWN || (h->style & 3) == CBS_SIMPLE);
         QObject::connect(c, QOverload<int>::of(&QComboBox::activated), c, [h](int) {
             PostCallback([h] { NotifyParent(h, CBN_SELCHANGE); });

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QPainter;
 
 enum class WndKind { Generic, Dialog, Edit, Static, Button, Combo, ListView, Progress, Slider, DateTime };
@@ -138,6 +139,8 @@ void RunModalLoop(HWND h);
 QPalette DefaultPalette();
 // Common controls (list view, combo box, progress, slider, date-time picker).
 QWidget* CreateCommonControlWidget(HWND h, QWidget* parent);
+// A combo box whose drop-down list opens on the device screen (ComboBox.cpp).
+QComboBox* NewComboBox(HWND h, QWidget* parent);
 LRESULT CommonControlProc(HWND h, UINT msg, WPARAM w, LPARAM l);
 void ForwardKeyToQt(HWND h, UINT vk);
 // Runs a function in the posted-message order (notifications raised inside Qt's handlers).

@@ -171,3 +171,56 @@ TEST(Keyset, AnUpdateThroughTheCursorIsReadBackWithTheRowsAroundIt)
     ASSERT_TRUE(other.Open(L"SELECT * FROM T ORDER BY ID", kDb));
     EXPECT_EQ(Walk(other), (std::vector<std::string>{"A", "B", "C"}));
 }
+
+// The save's steps: a row added through the cursor, a step behind it and one back stand on
+// it again with its values; a row rolled back or deleted since is stepped over.
+TEST(Keyset, AStepBackFromTheEndAfterAnAddStandsOnTheAddedRowWhileItIsThere)
+{
+    struct Case {
+        const char* what;
+        bool inTransaction;                // the add joins a transaction...
+        std::function<void()> afterAdd;    // ...and this runs after it
+        std::string back;                  // the row a step back from the end stands on
+        long count;
+    } cases[] = {
+        {"added and committed", false, [] {}, "d", 4},
+        {"a write from elsewhere since", false, [] { ASSERT_TRUE(Exec(L"UPDATE T SET Name = 'D' WHERE ID = 4")); }, "D", 4},
+        {"deleted through another cursor", false, [] {
+             SqlRecordset w;
+             ASSERT_TRUE(w.Open(L"SELECT * FROM T ORDER BY ID", kDb));
+             ASSERT_TRUE(w.MoveLast());
+             ASSERT_TRUE(w.Delete());
+         }, "c", 3},
+        {"rolled back", true, [] { ASSERT_TRUE(SqlRecordset::RollbackTransaction(kDb)); }, "c", 3},
+        {"committed in its transaction", true, [] { ASSERT_TRUE(SqlRecordset::CommitTransaction(kDb)); }, "d", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDevice dev;
+        MakeTable();
+        SqlRecordset r;
+        ASSERT_TRUE(r.Open(L"SELECT * FROM T ORDER BY ID", kDb));
+        ASSERT_TRUE(r.MoveLast());
+        ASSERT_TRUE(r.MoveNext());
+        ASSERT_TRUE(r.IsEOF());
+        if (c.inTransaction) {
+            ASSERT_TRUE(SqlRecordset::BeginTransaction(kDb));
+        }
+        ASSERT_TRUE(r.AddNew());
+        ASSERT_TRUE(r.Update({0, 1}, {VARIANT::FromLong(4), VARIANT::FromText(L"d")}, !c.inTransaction));
+        ASSERT_FALSE(r.IsEOF());
+        ASSERT_TRUE(r.MoveNext());
+        ASSERT_TRUE(r.IsEOF());
+        c.afterAdd();
+        ASSERT_TRUE(r.MovePrevious());
+        ASSERT_FALSE(r.IsBOF());
+        EXPECT_EQ(CString(r.FieldValue(1).bstrVal).ToUtf8(), c.back);
+        ASSERT_TRUE(r.MoveNext());
+        EXPECT_TRUE(r.IsEOF());
+        EXPECT_EQ(r.RecordCount(), c.count);
+        std::vector<std::string> walk{"a", "b", "c"};
+        if (c.count == 4)
+            walk.push_back(c.back);
+        EXPECT_EQ(Walk(r), walk);
+    }
+}

@@ -1,6 +1,10 @@
 // Common controls: values set by code, read back, sorted; no notification from code.
 #include "Probe.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QScrollBar>
+
 namespace {
 
 constexpr UINT IDD_COMMON = 9002;
@@ -117,6 +121,63 @@ TEST(CommonControls, ComboSliderAndPickerSetByCodeStaySilent)
     EXPECT_FALSE(dlg.date.SetTime(&st));
     platform::PumpMessages();
     EXPECT_TRUE(dlg.notes.empty());
+    dlg.DestroyWindow();
+}
+
+// A combo box's drop-down list opens on the device screen: under the box where it fits, as
+// high as the rest of the box's height (whole rows, no more than the entries need); above
+// it where it fits there; else on the side with more room, shortened to whole rows that
+// fit, with a scroll bar.
+TEST(CommonControls, ADropDownListOpensOnTheDeviceScreen)
+{
+    enum Side { Below, Above };
+    const struct {
+        int y, height, entries;
+        Side side;
+        bool scrolls;
+    } cases[] = {
+        {100, 200, 3, Below, false},  // room for more rows than entries: three rows
+        {100, 80, 10, Below, true},   // the box's height leaves room for a few rows
+        {280, 120, 10, Above, true},  // near the bottom of the screen
+        {30, 300, 40, Below, true},   // near the top, too long for the room under the box
+        {140, 300, 40, Below, true},  // fits on neither side: the larger room, shortened
+        {170, 300, 40, Above, true},
+    };
+    CommonDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_COMMON));
+    dlg.ShowWindow(SW_SHOW);
+    const auto* screen = static_cast<QWidget*>(platform::DeviceScreenWidget());
+    const QRect area(screen->mapToGlobal(QPoint(0, 0)), screen->size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box at y " << c.y << ", " << c.height << " high, " << c.entries << " entries");
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_CHILD | WS_VISIBLE, CRect(5, c.y, 235, c.y + c.height),
+                                 &dlg, 1200));
+        for (int i = 0; i < c.entries; ++i)
+            combo.AddString(CString::Formatted(L"Port %d", i + 1));
+        combo.SetCurSel(c.entries - 1);
+        auto* box = qobject_cast<QComboBox*>(static_cast<QWidget*>(platform::WidgetOf(combo.m_hWnd)));
+        ASSERT_NE(box, nullptr);
+        combo.ShowDropDown(TRUE);
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(list->isVisible());
+        const QRect closed(box->mapToGlobal(QPoint(0, 0)), box->size());
+        const QRect dropped = list->geometry();
+        EXPECT_TRUE(area.contains(dropped)) << dropped.y() << " to " << dropped.bottom();
+        EXPECT_EQ(c.side == Below ? dropped.top() : dropped.bottom(),
+                  c.side == Below ? closed.bottom() + 1 : closed.top() - 1);
+        EXPECT_LE(dropped.height(), c.height - closed.height());
+        const int row = box->view()->visualRect(box->model()->index(0, 0)).height();
+        const int rows = box->view()->viewport()->height() / row;
+        EXPECT_EQ(box->view()->viewport()->height(), rows * row); // whole rows
+        EXPECT_EQ(rows < c.entries, c.scrolls);
+        EXPECT_EQ(box->view()->verticalScrollBar()->isVisible(), c.scrolls);
+        // The entry shown in the box is among the rows shown.
+        EXPECT_TRUE(box->view()->viewport()->rect().contains(box->view()->visualRect(box->model()->index(c.entries - 1, 0))));
+        combo.ShowDropDown(FALSE);
+        EXPECT_FALSE(list->isVisible());
+        combo.DestroyWindow();
+    }
     dlg.DestroyWindow();
 }
 

@@ -93,11 +93,14 @@ std::string X11Session::Start(const std::string& deviceRoot)
         return "Xvfb, xdotool or import (imagemagick) is not installed (scripts/install-deps installs them)";
     const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
 
-    // Xvfb picks a free display itself and writes its number to the pipe.
+    // Xvfb picks a free display itself and writes its number to the pipe. -noreset: the
+    // server must not reset when the program, its only client, ends at a restart: during
+    // a reset it takes down its listening sockets, and a program started then (or another
+    // Xvfb looking for a free display meanwhile) finds no server on the display.
     int fds[2];
     if (pipe(fds) != 0)
         return "no pipe";
-    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "480x400x24", "-nolisten", "tcp"},
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "480x400x24", "-nolisten", "tcp", "-noreset"},
                    {}, log);
     close(fds[1]);
     std::string number;
@@ -219,18 +222,26 @@ void X11Session::Key(const std::string& name) const
     Run("xdotool windowfocus --sync " + m_window + " key '" + name + "'");
 }
 
-QImage X11Session::Shot() const
+namespace {
+
+QImage ImportWindow(const X11Session& x, const std::string& window)
 {
     char path[] = "/tmp/wdl-x11-shot-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0)
         return {};
     close(fd);
-    Run("import -window " + m_window + " png:" + path);
+    x.Run("import -window " + window + " png:" + path);
     QImage img(QString::fromUtf8(path), "PNG");
     unlink(path);
     return img;
 }
+
+} // namespace
+
+QImage X11Session::Shot() const { return ImportWindow(*this, m_window); }
+
+QImage X11Session::ScreenShot() const { return ImportWindow(*this, "root"); }
 
 bool X11Session::WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const
 {
@@ -277,4 +288,25 @@ QRect X11Session::Popup() const
                      field("Height:"));
     }
     return {};
+}
+
+QRect X11Session::WaitForPopup() const
+{
+    QRect r;
+    for (const auto until = Clock::now() + kDeadline; r.isEmpty() && Clock::now() < until;) {
+        r = Popup();
+        if (r.isEmpty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return r;
+}
+
+bool X11Session::WaitForNoPopup() const
+{
+    for (const auto until = Clock::now() + kDeadline; Clock::now() < until;) {
+        if (Popup().isEmpty())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }

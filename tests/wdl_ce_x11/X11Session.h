@@ -35,6 +35,8 @@ public:
     void Key(const std::string& name) const;
     // A screenshot of the program's window.
     QImage Shot() const;
+    // A screenshot of the whole display (screen points; the device screen lies at its origin).
+    QImage ScreenShot() const;
     // Waits (up to a generous deadline) until the screenshot satisfies the condition;
     // saves the last screenshot as the artefact x11_<name>.png either way.
     bool WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const;
@@ -43,6 +45,10 @@ public:
     // Where another top-level window of the program than the device screen lies (a
     // drop-down list), in screen points; empty when there is none.
     QRect Popup() const;
+    // Waits (up to the deadline) until such a window is there; empty when none came.
+    QRect WaitForPopup() const;
+    // Waits until there is none; false when one stayed.
+    bool WaitForNoPopup() const;
     pid_t ProgramPid() const { return m_app; }
 
 private:
