@@ -79,6 +79,19 @@ public:
             EndDialog(id);
         return TRUE;
     }
+    // Its frame, two pixels of black: the layer draws no frame of its own around a top-level
+    // window, and without one the box's white would run into the screen under it.
+    void OnPaint() override
+    {
+        CPaintDC dc(this);
+        CRect r;
+        GetClientRect(&r);
+        constexpr int f = 2;
+        dc.FillSolidRect(0, 0, r.Width(), f, RGB(0, 0, 0));
+        dc.FillSolidRect(0, r.Height() - f, r.Width(), f, RGB(0, 0, 0));
+        dc.FillSolidRect(0, 0, f, r.Height(), RGB(0, 0, 0));
+        dc.FillSolidRect(r.Width() - f, 0, f, r.Height(), RGB(0, 0, 0));
+    }
 };
 
 int RunModal(CDialog* dlg, HWND owner)

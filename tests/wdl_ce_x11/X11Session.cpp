@@ -93,11 +93,14 @@ std::string X11Session::Start(const std::string& deviceRoot)
         return "Xvfb, xdotool or import (imagemagick) is not installed (scripts/install-deps installs them)";
     const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
 
-    // Xvfb picks a free display itself and writes its number to the pipe.
+    // Xvfb picks a free display itself and writes its number to the pipe. -noreset: the
+    // server must not reset when the program, its only client, ends at a restart: during
+    // a reset it takes down its listening sockets, and a program started then (or another
+    // Xvfb looking for a free display meanwhile) finds no server on the display.
     int fds[2];
     if (pipe(fds) != 0)
         return "no pipe";
-    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "480x400x24", "-nolisten", "tcp"},
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "480x400x24", "-nolisten", "tcp", "-noreset"},
                    {}, log);
     close(fds[1]);
     std::string number;

@@ -13,6 +13,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +87,15 @@ bool ListSelection(const QImage& s)
 constexpr int kRowX = 40;
 int RowY(int row) { return 49 + 18 * row + 9; }
 bool Highlighted(const QImage& s, int row) { return Black(s, kRowX, RowY(row)); }
+// Text in a row that is not highlighted.
+bool RowText(const QImage& s, int row)
+{
+    for (int y = RowY(row) - 7; y <= RowY(row) + 7; ++y)
+        for (int x = 50; x < 200; ++x)
+            if (Black(s, x, y))
+                return true;
+    return false;
+}
 // Text in the rows of the overview's list view (25, 205 high; its column headers end at 42).
 bool OverviewRows(const QImage& s)
 {
@@ -147,6 +159,28 @@ constexpr Point kSawnNumber{33, 34};
 constexpr Point kVolumeEnd{232, 182}, kVolumeThird{163, 182}, kDateUp{192, 87}, kDateDown{192, 98};
 // The transport page's haulage rate edit (100, 21, 61 x 22).
 constexpr Point kHaulage{130, 32};
+// The firm-lines screen's four edits (0, 21 + 21 n, 240 x 22).
+Point FirmLine(int n) { return {120, 32 + 21 * n}; }
+// The communication screen's edits (80, y, 160 x 23): the modem number; the server, user,
+// password and lookup address; the pulse dialling radio button (80, 48, 130 x 23).
+constexpr Point kModemNumber{160, 86}, kPulse{145, 59};
+constexpr Point kServer{160, 31}, kUser{160, 53}, kPassword{160, 75}, kLookup{160, 119};
+// A key's inside, without its frame.
+QImage KeyFace(const QImage& s, const CVellKeyboard& kb, const CVellKey& k)
+{
+    const CRect r = CVellKeybDlg::KeyRect(kb, k);
+    return s.copy(r.left + 3, r.top + 3, r.Width() - 6, r.Height() - 6);
+}
+// The settings screens: white title line (firm lines) or black (the others) over the letters
+// or the digit keyboard.
+bool FirmScreen(const QImage& s) { return White(s, 200, 10) && KeyDrawn(s, keybAlpha, L"a"); }
+bool InternetLetters(const QImage& s) { return Black(s, 200, 10) && KeyDrawn(s, keybAlpha, L"a"); }
+bool TitledDigits(const QImage& s) { return Black(s, 200, 10) && KeyDrawn(s, keybZiff, L"7"); }
+bool BackupPage(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Obnoviť dáta"); }
+// The layer's system box (220 wide at x 10, centred; a two-pixel frame) over a keyboard.
+bool MessageBoxShown(const QImage& s) { return White(s, 9, 160) && Black(s, 10, 160) && Black(s, 11, 160) && White(s, 14, 160); }
+// One of the program's boxes (the frame at x 10, white inside) over a menu.
+bool BoxOverMenu(const QImage& s) { return Black(s, 11, 150) && White(s, 20, 150); }
 
 bool Exec(const std::string& db, const std::string& sql)
 {
@@ -239,6 +273,29 @@ protected:
                "' AND v.name = '" + value + "'";
     }
     std::string Registry() const { return dev.path("registry.db"); }
+    // A text value of the program's settings, a key of that name.
+    std::string Setting(const std::string& key, const std::string& value) const
+    {
+        const auto rows = Rows(Registry(), "SELECT CAST(v.data AS TEXT) FROM reg_values v JOIN reg_keys k ON k.id = v.key "
+                                           "WHERE k.name = '" + key + "' AND v.name = '" + value + "'");
+        return rows.empty() ? "(none)" : rows[0];
+    }
+    // Waits until the settings value reads so.
+    bool WaitForSetting(const std::string& key, const std::string& value, const std::string& text)
+    {
+        for (int i = 0; i < 900; ++i) {
+            if (Setting(key, value) == text)
+                return true;
+            usleep(100 * 1000);
+        }
+        return false;
+    }
+    void OpenFunctionMenu()
+    {
+        TapKey(keybMainMenu, L"Funkčné menu");
+        ASSERT_TRUE(x.WaitFor("function_menu", FunctionMenu));
+    }
+    void TapAt(Point p) { x.Tap(p.first, p.second); }
     void TapKey(const CVellKeyboard& kb, const wchar_t* label)
     {
         const Point p = Key(kb, label);
@@ -535,6 +592,217 @@ TEST_F(X11, TheDeleteKeyOnAListAnsweredTwiceDeletesItWithItsPieces)
     EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Hlavicka", {"1"}));
     EXPECT_TRUE(WaitForRows("SELECT ID_File FROM WDL_Rovnacka UNION ALL SELECT ID_File FROM WDL_Rezivo", {"1"}));
     EXPECT_TRUE(x.WaitFor("list_deleted", [](const QImage& s) { return ListSelection(s) && !BoxOverLists(s); }));
+}
+
+TEST_F(X11, ASpeciesPutOnAQuickKeyOnItsScreenIsTheOneALogIsSavedWith)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Dreviny')");
+    OpenFunctionMenu();
+    TapKey(keybFunctionMenu, L"Dreviny");
+    const CVellKeyboard& kb = keybDrevinaSetup;
+    ASSERT_TRUE(x.WaitFor("species", [&kb](const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, kb, L"SM"); }));
+
+    // The page key shows the second twelve species; "HB" (the fourth of them) chosen and the
+    // first quick key tapped: that key is drawn as the "HB" key of the list is.
+    const CVellKey& slot = kb.m_pKeys[0];
+    const CVellKey& pageDown = kb.m_pKeys[9];
+    auto tableKey = [&kb](int index) -> const CVellKey& {
+        for (int i = 0; i < kb.KeyCount(); ++i)
+            if (kb.m_pKeys[i].m_nTableIndex == index && !kb.m_pKeys[i].m_pszLabel)
+                return kb.m_pKeys[i];
+        return kb.m_pKeys[0];
+    };
+    const QImage firstPage = KeyFace(x.Shot(), kb, tableKey(0));
+    TapAt(KeyCentre(kb, pageDown));
+    ASSERT_TRUE(x.WaitFor("species_page_2", [&](const QImage& s) { return KeyFace(s, kb, tableKey(0)) != firstPage; }));
+    x.TapAll({KeyCentre(kb, tableKey(3)), KeyCentre(kb, slot)}, 300);
+    EXPECT_TRUE(x.WaitFor("species_slot_set", [&](const QImage& s) {
+        return KeyFace(s, kb, slot) == KeyFace(s, kb, tableKey(3));
+    }));
+
+    // The log screen's first quick species is "HB" now: a log typed with it is saved so.
+    TapAt(Bar(kb, 0));
+    ASSERT_TRUE(x.WaitFor("species_left", FunctionMenu));
+    TapAt(Bar(keybFunctionMenu, 0));
+    ASSERT_TRUE(x.WaitFor("main_again", MainScreen));
+    OpenFirstList();
+    TapKey(keybListMenu, L"Výrezy");
+    ASSERT_TRUE(x.WaitFor("log_screen", QuickKeys));
+    x.TapAll({KeyCentre(keybVyrezyFkt, keybVyrezyFkt.m_pKeys[1]), Bar(keybVyrezyFkt, 1)}, 300);
+    ASSERT_TRUE(x.WaitFor("digit_pad", DigitPad));
+    x.TapAll({Key(keybDrAkZiff, L"4"), Key(keybDrAkZiff, L"3"), Key(keybDrAkZiff, L"0"), Bar(keybDrAkZiff, 5)}, 300);
+    EXPECT_TRUE(WaitForRows("SELECT Drevina, Dlzka, Priemer FROM WDL_Vyrezy", {"HB|400|30"}))
+        << Shown(Rows(Db(), "SELECT Drevina, Dlzka, Priemer FROM WDL_Vyrezy"));
+}
+
+TEST_F(X11, FirmLinesAndCommunicationSettingsTypedAcrossTheirEditsAreStored)
+{
+    // Firm lines: the first has the focus; real key presses go to the edit last tapped, the
+    // TAB key moves on, the keyboard's letters type there.
+    OpenFunctionMenu();
+    TapKey(keybFunctionMenu, L"Hlavička");
+    ASSERT_TRUE(x.WaitFor("firm", FirmScreen));
+    x.Type("Lesy SR");
+    TapAt(FirmLine(2));
+    x.Type("Pila Hron");
+    x.TapAll({Bar(keybAlpha, 2), Key(keybAlpha, L"a"), Key(keybAlpha, L"b"), Bar(keybAlpha, 5)}, 300);
+    ASSERT_TRUE(x.WaitFor("firm_saved", FunctionMenu));
+    EXPECT_EQ(Setting("Firma", "Firma1"), "Lesy SR" + std::string(33, ' '));
+    EXPECT_EQ(Setting("Firma", "Firma2"), std::string(80, ' '));
+    EXPECT_EQ(Setting("Firma", "Firma3"), "Pila Hron" + std::string(71, ' '));
+    EXPECT_EQ(Setting("Firma", "Firma4"), "ab" + std::string(78, ' '));
+
+    // Internet: "Nastavenia" in the box opens the settings; each tapped edit takes the typing
+    // over its selected text; the lookup address has the digit keyboard.
+    TapKey(keybFunctionMenu, L"Internet");
+    ASSERT_TRUE(x.WaitFor("upload_question", [](const QImage& s) { return Black(s, 2, 15) && BoxOverMenu(s); }));
+    TapAt(kNo);
+    ASSERT_TRUE(x.WaitFor("internet", InternetLetters));
+    x.Type("ftp.les.sk");
+    TapAt(kUser);
+    x.Type("jano");
+    TapAt(kPassword);
+    x.Type("Tajne-7");
+    TapAt(kLookup);
+    ASSERT_TRUE(x.WaitFor("internet_digits", TitledDigits));
+    x.TapAll({Key(keybZiff, L"1"), Key(keybZiff, L"0"), Key(keybZiff, L"."), Key(keybZiff, L"0"), Key(keybZiff, L"."),
+              Key(keybZiff, L"0"), Key(keybZiff, L"."), Key(keybZiff, L"7"), Bar(keybZiff, 5)},
+             300);
+    ASSERT_TRUE(x.WaitFor("internet_saved", FunctionMenu));
+    EXPECT_EQ(Setting("Internet", "Server"), "ftp.les.sk");
+    EXPECT_EQ(Setting("Internet", "Meno"), "jano");
+    EXPECT_EQ(Setting("Internet", "Adresar"), "vella-web/data");
+    EXPECT_EQ(Setting("Internet", "IP"), "10.0.0.7");
+    // The password only in the secret store, readable by the user alone.
+    for (const std::string& file : {Registry(), Db()}) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("Tajne-7"), std::string::npos) << file;
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(dev.path(".secrets").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // The modem: the number typed, then pulse dialling tapped (the radio button takes the
+    // focus), Enter: both are stored before the modem is tried; no port is set up for it,
+    // so the system box says so and a real Enter answers it.
+    TapKey(keybFunctionMenu, L"Modem");
+    ASSERT_TRUE(x.WaitFor("modem", TitledDigits));
+    x.TapAll({Key(keybZiff, L"0"), Key(keybZiff, L"9"), Key(keybZiff, L"0"), Key(keybZiff, L"5"), kPulse, Bar(keybZiff, 5)},
+             300);
+    EXPECT_TRUE(WaitForSetting("Modem", "Cislo", "0905")) << Setting("Modem", "Cislo");
+    EXPECT_EQ(Rows(Registry(), RegistryQuery("Modem", "Modulacia")), std::vector<std::string>{"01000000"});
+    ASSERT_TRUE(x.WaitFor("modem_box", MessageBoxShown));
+    x.Key("Return");
+    EXPECT_TRUE(x.WaitFor("modem_done", FunctionMenu));
+}
+
+TEST_F(X11, TheDatabaseBackedUpToTheCardComesBackWithWhatTheCardHolds)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Pred zalohou')");
+    OpenFunctionMenu();
+    TapKey(keybFunctionMenu, L"Backup");
+    ASSERT_TRUE(x.WaitFor("backup_page", BackupPage));
+    const std::string card = dev.path("Storage Card/WDL_CE.cdb");
+    auto answerYesThenOk = [this](const std::string& name) {
+        ASSERT_TRUE(x.WaitFor(name + "_question", BoxOverMenu));
+        TapAt(kYes);
+        // The answer's box goes and the outcome's box comes: wait for the first to go.
+        ASSERT_TRUE(x.WaitFor(name + "_warning", [](const QImage& s) { return BoxOverMenu(s) && !Black(s, kYes.first, kYes.second); }));
+        TapAt(kBoxOk);
+        ASSERT_TRUE(x.WaitFor(name + "_done", BackupPage));
+    };
+
+    // Without a card the copy fails and nothing is written.
+    TapKey(keybBackupMenu, L"Zálohovať dáta");
+    answerYesThenOk("no_card");
+    EXPECT_NE(access(card.c_str(), F_OK), 0);
+
+    // With one, the database is on it.
+    ASSERT_EQ(mkdir(dev.path("Storage Card").c_str(), 0755), 0);
+    TapKey(keybBackupMenu, L"Zálohovať dáta");
+    answerYesThenOk("backup");
+    EXPECT_EQ(Rows(card, "SELECT ID_File, Riadok28 FROM WDL_Hlavicka"), std::vector<std::string>{"1|Pred zalohou"});
+
+    // A list added to the card's copy: the restore brings it, and the list selection shows
+    // both lists.
+    ASSERT_TRUE(Exec(card, "INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (2, 0, ' ', 'Z karty')"));
+    TapKey(keybBackupMenu, L"Obnoviť dáta");
+    answerYesThenOk("restore");
+    EXPECT_TRUE(WaitForRows("SELECT ID_File, Riadok28 FROM WDL_Hlavicka ORDER BY ID_File", {"1|Pred zalohou", "2|Z karty"}));
+    TapAt(Bar(keybBackupMenu, 0));
+    ASSERT_TRUE(x.WaitFor("function_menu_again", FunctionMenu));
+    TapAt(Bar(keybFunctionMenu, 0));
+    ASSERT_TRUE(x.WaitFor("main_again", MainScreen));
+    TapKey(keybMainMenu, L"Zoznam vybrať");
+    EXPECT_TRUE(x.WaitFor("restored_lists", [](const QImage& s) {
+        return ListSelection(s) && Highlighted(s, 0) && RowText(s, 1) && !RowText(s, 2);
+    }));
+}
+
+TEST_F(X11, TheOverviewScrollsItsLogsAndShowsThePolesAndSawnTimberOfTheirTabs)
+{
+    // Logs of twelve species, two diameters each: more rows than the list view shows; ten
+    // poles and ten boards.
+    std::string sql = "INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Prehlad');"
+                      "INSERT INTO WDL_Tyce (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Faktor, Pocet, "
+                      "Kubatura, Odkor, \"Cast\", Znak, Poznamka, Cena, SortMerg, Vyber) VALUES "
+                      "(1, 1, 1, 'SM', 'Zd', 0, '2  ', 335, 10, 34, '  ', 0, ' ', '', 0, 'Zd   ', 0);"
+                      "INSERT INTO WDL_Rezivo (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Faktor, Dlzka, "
+                      "Hrubka, Sirka, Kubatura, \"Cast\", Znak, Poznamka, Pocet, Cena, SortMerg, Vyber) VALUES "
+                      "(1, 1, 1, 'SM', 'Re', 0, '   ', 100, 45, 32, 150, 216, 0, ' ', '', 10, 0, 'Re   ', 0);";
+    int id = 0;
+    for (const char* species : {"SM", "JD", "BK", "DB", "OM", "OT", "BO", "BB", "AG", "BT", "BR", "CR"})
+        for (int diameter : {20, 40}) {
+            ++id;
+            sql += "INSERT INTO WDL_Vyrezy (ID, ID_File, Cislo, Drevina, Sortiment, CisSort, Akost, Druh, HrSt, Dlzka, "
+                   "Priemer, Kubatura, Odkor, \"Cast\", Zrazka, Pocet, Znak, Poznamka, Cena, SortMerg, Vyber) VALUES (" +
+                   std::to_string(id) + ", 1, " + std::to_string(id) + ", '" + species + "', 'Vy', 0, '3A ', ' ', '  ', 400, " +
+                   std::to_string(diameter) + ", 100, '  ', 0, 0, 1, ' ', '', 0, 'Vy   ', 0);";
+        }
+    Seed(sql);
+    OpenFirstList();
+    TapKey(keybListMenu, L"Vyhodnotenie");
+    ASSERT_TRUE(x.WaitFor("eval_menu", EvalMenu));
+    TapKey(keybEvalMenu, L"Prehľad na displeji");
+    // The rows of the list view (0, 25, 240 x 205) above its horizontal scroll bar, left of
+    // its vertical one.
+    const auto rows = [](const QImage& s) { return s.copy(2, 44, 220, 160); };
+    const auto rowsShown = [](const QImage& s) {
+        for (int y = 44; y < 204; ++y)
+            for (int x = 2; x < 222; ++x)
+                if (Black(s, x, y))
+                    return true;
+        return false;
+    };
+    const auto tab = [](const QImage& s, const wchar_t* on) {
+        // The tab shown is inverted; the others are drawn as keys.
+        int drawn = 0;
+        for (const wchar_t* key : {L"Výrezy", L"Rovn.", L"Tyče", L"Rezivo"})
+            drawn += KeyDrawn(s, keybEvalView, key) == (std::wcscmp(key, on) != 0);
+        return Black(s, 2, 15) && drawn == 4;
+    };
+    ASSERT_TRUE(x.WaitFor("overview_logs", [&](const QImage& s) { return tab(s, L"Výrezy") && rowsShown(s); }));
+    const QImage top = rows(x.Shot());
+
+    // A tap on the vertical scroll bar's trough pages down: other rows are shown.
+    x.Tap(231, 150);
+    EXPECT_TRUE(x.WaitFor("overview_logs_paged", [&](const QImage& s) { return rowsShown(s) && rows(s) != top; }));
+
+    // The poles and the sawn timber tabs show their own rows, each one row and its total.
+    TapKey(keybEvalView, L"Tyče");
+    QImage poles;
+    EXPECT_TRUE(x.WaitFor("overview_poles", [&](const QImage& s) {
+        poles = rows(s);
+        return tab(s, L"Tyče") && rowsShown(s) && poles != top;
+    }));
+    TapKey(keybEvalView, L"Rezivo");
+    EXPECT_TRUE(x.WaitFor("overview_sawn", [&](const QImage& s) {
+        return tab(s, L"Rezivo") && rowsShown(s) && rows(s) != poles && rows(s) != top;
+    }));
+    // Back on the logs, the list is where it was paged to.
+    TapKey(keybEvalView, L"Výrezy");
+    EXPECT_TRUE(x.WaitFor("overview_logs_again", [&](const QImage& s) { return tab(s, L"Výrezy") && rows(s) != top; }));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "PlatformSleep.h"
 #include "PrintLayer.h"
+#include "PrintedSummarySink.h"
 #include "ReportData.h"
 #include "ReportText.h"
 
@@ -11,9 +12,9 @@ namespace {
 
 constexpr PieceKind kKinds[] = {PieceKind::Vyrezy, PieceKind::Rovnacka, PieceKind::Tyce, PieceKind::Rezivo};
 
-class CNarrowSink : public CSummarySink {
+class CNarrowSink : public CPrintedSummarySink {
 public:
-    CNarrowSink(CEvalMenuDlg& menu, PieceKind kind) : m_menu(menu), m_kind(kind) {}
+    CNarrowSink(CEvalMenuDlg& menu, PieceKind kind) : CPrintedSummarySink(menu, kind, 39) {}
 
     void Heading() override
     {
@@ -23,32 +24,11 @@ public:
             L" Pocet   Dr. Sort.  Akost      Kubatura",
             L" Pocet   Dr. Sort.  Akost Sir. Kubatura",
         };
-        theApp.SetUnderlineMode(TRUE);
-        theApp.PrintBoldText(headings[int(m_kind)]);
-        LineEnd();
-        theApp.SetUnderlineMode(FALSE);
-    }
-    void Row(const SummaryRow& row) override
-    {
-        if (row.IsSubtotal())
-            theApp.SetBoldMode(TRUE);
-        Print(row);
-        if (row.IsSubtotal())
-            theApp.SetBoldMode(FALSE);
-    }
-    void SpeciesGap() override { LineEnd(); }
-    void Total(const SummaryRow& row) override
-    {
-        theApp.PrintBoldText(Dashes(39));
-        LineEnd();
-        theApp.SetBoldMode(TRUE);
-        Print(row);
-        theApp.SetBoldMode(FALSE);
-        LineEnd();
+        PrintHeading(headings[int(m_kind)]);
     }
 
 private:
-    void Print(const SummaryRow& r)
+    void Print(const SummaryRow& r) override
     {
         const CString* k = r.keys;
         switch (m_kind) {
@@ -64,9 +44,6 @@ private:
             break;
         }
     }
-
-    CEvalMenuDlg& m_menu;
-    PieceKind m_kind;
 };
 
 // Pieces, on the total row " ks" and its blanks, then the keys of every kind.

@@ -3,6 +3,7 @@
 #include "EvalMenuDlg.h"
 
 #include "PrintLayer.h"
+#include "PrintedSummarySink.h"
 #include "ReportText.h"
 
 namespace {
@@ -23,9 +24,9 @@ CString RowStart(unsigned long pieces, const CString& drevina, const CString& so
 }
 
 // Prints the rows of one kind through the menu's row printers.
-class CWideSink : public CSummarySink {
+class CWideSink : public CPrintedSummarySink {
 public:
-    CWideSink(CEvalMenuDlg& menu, PieceKind kind) : m_menu(menu), m_kind(kind) {}
+    CWideSink(CEvalMenuDlg& menu, PieceKind kind) : CPrintedSummarySink(menu, kind, 64) {}
 
     void Heading() override
     {
@@ -35,36 +36,15 @@ public:
             L"  Pocet     Drevina    Sortiment   Kv.tr.            Kubatura   ",
             L"  Pocet     Drevina    Sortiment   Kv.tr.   Sirka    Kubatura   ",
         };
-        theApp.SetUnderlineMode(TRUE);
-        theApp.PrintBoldText(headings[int(m_kind)]);
-        LineEnd();
-        theApp.SetUnderlineMode(FALSE);
+        PrintHeading(headings[int(m_kind)]);
         if (theApp.m_nPrinterType == PRINTER_NOCODES && (m_kind == PieceKind::Vyrezy || m_kind == PieceKind::Rovnacka)) {
-            theApp.PrintBoldText(Dashes(64));
+            theApp.PrintBoldText(Dashes(m_ruleWidth));
             LineEnd();
         }
     }
-    void Row(const SummaryRow& row) override
-    {
-        if (row.IsSubtotal())
-            theApp.SetBoldMode(TRUE);
-        Print(row);
-        if (row.IsSubtotal())
-            theApp.SetBoldMode(FALSE);
-    }
-    void SpeciesGap() override { LineEnd(); }
-    void Total(const SummaryRow& row) override
-    {
-        theApp.PrintBoldText(Dashes(64));
-        LineEnd();
-        theApp.SetBoldMode(TRUE);
-        Print(row);
-        theApp.SetBoldMode(FALSE);
-        LineEnd();
-    }
 
 private:
-    void Print(const SummaryRow& r)
+    void Print(const SummaryRow& r) override
     {
         const CString* k = r.keys;
         switch (m_kind) {
@@ -78,9 +58,6 @@ private:
             break;
         }
     }
-
-    CEvalMenuDlg& m_menu;
-    PieceKind m_kind;
 };
 
 } // namespace
