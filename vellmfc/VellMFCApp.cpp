@@ -114,7 +114,31 @@ void WriteValue(HKEY key, const RegValue& v)
 
 } // namespace
 
-CVellMFCApp::CVellMFCApp() { InstallRuntime(); }
+CVellMFCApp::CVellMFCApp() = default;
+
+CVellMFCApp::~CVellMFCApp() { WaitForRuntimeInstall(); }
+
+void CVellMFCApp::StartBesideWindowSystem()
+{
+    if (!m_bRuntimeInstalled && !m_install.joinable())
+        m_install = std::thread([this] { InstallRuntime(); });
+}
+
+void CVellMFCApp::FinishInstallingRuntime()
+{
+    WaitForRuntimeInstall();
+    if (!m_bRuntimeInstalled)
+        InstallRuntime();
+    m_bRuntimeInstalled = true;
+}
+
+void CVellMFCApp::WaitForRuntimeInstall()
+{
+    if (!m_install.joinable())
+        return;
+    m_install.join();
+    m_bRuntimeInstalled = true;
+}
 
 void CVellMFCApp::InstallRuntime()
 {
@@ -139,6 +163,7 @@ void CVellMFCApp::InstallRuntime()
 
 BOOL CVellMFCApp::InitInstance()
 {
+    FinishInstallingRuntime();
     HWND taskBar = FindWindowW(L"HHTaskBar", nullptr);
     if (taskBar)
         ::ShowWindow(taskBar, SW_HIDE);

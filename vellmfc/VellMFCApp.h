@@ -7,6 +7,7 @@
 #include "winbase.h"
 
 #include <memory>
+#include <thread>
 
 class CVellBaseDlg;
 namespace platform {
@@ -17,7 +18,15 @@ class CVellMFCApp : public CWinApp {
     DECLARE_DYNAMIC(CVellMFCApp)
 public:
     CVellMFCApp();
+    ~CVellMFCApp() override;
 
+    // The runtime install (InstallRuntime) begins on a thread of its own.
+    void StartBesideWindowSystem() override;
+    // Waits for the runtime install, or runs it here when it has not begun; then it is done
+    // (once per application object). InitInstance calls it.
+    void FinishInstallingRuntime();
+    // Waits for a runtime install that has begun (a start that ends early).
+    void WaitForRuntimeInstall();
     BOOL InitInstance() override;
     int ExitInstance() override;
 
@@ -70,8 +79,8 @@ public:
     // TRUE once a write of the running job failed (the job prints nothing more).
     BOOL PrintFailed() const { return m_bPrintFailed; }
 
-    // The runtime files and COM registration written at construction (public so that a
-    // test can run it again against another device folder).
+    // The runtime files and COM registration, written at the start (public so that a test
+    // can run it again against another device folder).
     void InstallRuntime();
 
     DWORD m_nLCID = 0;
@@ -108,9 +117,11 @@ private:
     void InfraredMessage(const CString& text);
     BOOL m_bPrintFailed = FALSE;
     BYTE m_nJobPort = 0; // the port setting as the job found it
+    std::thread m_install;
+    bool m_bRuntimeInstalled = false;
 };
 
-// The runtime files copied at construction: source in "\MyDevice\Tallyroot\", destination.
+// The runtime files copied at the start: source in "\MyDevice\Tallyroot\", destination.
 struct RuntimeInstallEntry {
     LPCTSTR source;
     LPCTSTR destination;

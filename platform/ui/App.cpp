@@ -95,13 +95,19 @@ void AfxPostQuitMessage(int code) { PostQuitMessage(code); }
 int AfxWinMain(int argc, char** argv)
 {
     std::unique_ptr<QApplication> own;
-    if (!QCoreApplication::instance()) {
-        platform::StartReadingFontConfiguration();
-        own = std::make_unique<QApplication>(argc, argv);
-    }
+    // The thread that reads the fonts beside the start ends before the application object.
+    struct FontsRead {
+        ~FontsRead() { platform::FinishReadingFonts(); }
+    } fontsRead;
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
+    if (!QCoreApplication::instance()) {
+        platform::StartReadingFontConfiguration();
+        app->StartBesideWindowSystem();
+        own = std::make_unique<QApplication>(argc, argv);
+        platform::ListFontsAhead();
+    }
     std::wstring cmd;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)

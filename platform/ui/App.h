@@ -18,6 +18,9 @@ public:
     LPTSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOW;
 
+    // Called by AfxWinMain before the window system comes up: work of the start that needs
+    // no window may begin here on a thread of its own; InitInstance waits for it.
+    virtual void StartBesideWindowSystem() {}
     virtual BOOL InitInstance();
     virtual int ExitInstance();
     // The message loop until WM_QUIT; then ExitInstance. Returns the exit code.

@@ -1,7 +1,9 @@
 // Drawing through device contexts: fonts, text, blits, painting on WM_PAINT.
+#include "FontConfigReadAhead.h"
 #include "Probe.h"
 #include "TestDevice.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QWidget>
 
@@ -28,6 +30,19 @@ QImage Grab(CWnd& w)
 
 bool IsBlack(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0; }
 bool IsWhite(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+// The start reads the fonts on a thread beside it; a program that ends before its window
+// system is up (nothing to list) must not wait for it forever.
+TEST(Drawing, FontsReadAheadEndWhetherOrNotTheyAreListed)
+{
+    for (bool list : {false, true}) {
+        platform::StartReadingFontConfiguration();
+        if (list)
+            platform::ListFontsAhead();
+        platform::FinishReadingFonts();
+    }
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")));
+}
 
 TEST(Drawing, DrawTextDrawsDoubleAmpersandAsOne)
 {

@@ -9,6 +9,9 @@
 #include "Settings.h"
 #include "WindowClassIpc.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -203,6 +206,33 @@ TEST_F(AppStart, MalformedVolumeTableStopsTheStartWithItsMessage)
     EXPECT_NE(platform::LastMessageBoxText().Find(L"VolumeTableTP.csv"), -1) << platform::LastMessageBoxText().ToUtf8();
     EXPECT_FALSE(fs::exists(Db()));
     EXPECT_TRUE(platform::AppsRunAtEvent(11).empty());
+}
+
+// The program's own start runs parts of the start on threads beside the window system (the
+// tables, the runtime registration, the fonts): by the time its main screen is up, each is
+// done and its writes are on disk, and the screen stands.
+TEST_F(AppStart, TheProgramsOwnStartHasItsWritesOnDiskWhenItsMainScreenIsUp)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("WDL_DEVICE_ROOT", QString::fromStdString(dev.root()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("WDL_SLEEP_SCALE", "0");
+    p.setProcessEnvironment(env);
+    p.start(WDL_BIN_DIR "/WDL_CE", QStringList());
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Its requests are taken once the main screen has been shown.
+    ASSERT_TRUE(PumpUntil([] { return platform::FindWindowClass(L"WCE_clsWDL_CE").has_value(); }, 60000));
+    p.kill(); // SIGKILL: nothing of its end is written
+    ASSERT_TRUE(p.waitForFinished(10000));
+
+    wchar_t clsid[64] = {};
+    LONG cb = sizeof(clsid);
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, L"ADOCE.Connection.3.1\\CLSID", clsid, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(CString(clsid), CString(L"{7727312D-B4AF-437b-9758-869ECE73A574}"));
+    EXPECT_EQ(platform::AppsRunAtEvent(11), std::vector<CString>{CString(kSlavePath)});
+    EXPECT_EQ(platform::AppsRunAtEvent(5), std::vector<CString>{CString(kSlavePath)});
+    EXPECT_EQ(Tables(Db()).size(), 5u);
 }
 
 TEST_F(AppStart, RegisteredMessageNumberAgreesBetweenWindowLayerAndRequests)

@@ -467,6 +467,8 @@ BOOL CWdlApp::InitInstance()
         MessageBoxW(nullptr, tableError.Text(), L"WDL_CE", MB_OK);
         return FALSE;
     }
+    // The runtime install, begun beside the window system as the tables were.
+    FinishInstallingRuntime();
 
     DeviceFamilyStart();
     DeviceHasAccApi = Exists(L"\\Windows\\ACCAPI.dll", false) ? 1 : 0;
@@ -591,6 +593,7 @@ BOOL CWdlApp::InitInstance()
 
 int CWdlApp::ExitInstance()
 {
+    WaitForRuntimeInstall(); // a start that ended early
     if (m_bSecondInstance) {
         // The running instance's keys, events and task bar stay as they are.
         m_bSecondInstance = false;
