@@ -626,6 +626,11 @@ void ClickDlgButton(HWND parent, int id);
 CString LastMessageBoxText();
 CString LastMessageBoxCaption();
 
+// Edits draw plain text (no focus, selection or scrolling) themselves, with the pixels of
+// Qt's line edit; TRUE has the line edit draw everything (tests compare the two). Gives the
+// number of paints that drew their text themselves since the last call.
+int DrawEditsWithQt(BOOL on);
+
 // The Qt widget of a window (drawing tests grab it). Declared opaquely.
 class QWidgetRef;
 void* WidgetOf(HWND h);

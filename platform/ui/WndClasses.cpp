@@ -1,5 +1,6 @@
 // The built-in window classes over Qt widgets, and Qt input turned into window messages.
 #include "Ctrls.h"
+#include "EditBox.h"
 #include "GdiInternal.h"
 #include "WndInternal.h"
 
@@ -32,9 +33,6 @@ std::unordered_map<const QObject*, HWND>& Records()
 }
 bool g_forwarding = false;
 
-// The colour an edit's box is filled with: the application's window colour.
-QBrush EditBackground() { return QGuiApplication::palette().brush(QPalette::Active, QPalette::Base); }
-
 // An edit's colours: its box in the window colour, and what the palette leaves open taken
 // from the application, not from the dialog (as for its font, see ApplyFont).
 void SetEditBase(QPalette& pal)
@@ -65,52 +63,6 @@ public:
                 p.fillRect(r, Qt::white);
         }
     }
-};
-
-// An edit control: a frameless line edit on the system's window colour, with a 1-pixel
-// black box when the window has a border (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE)
-// and the text 1 pixel inside it. Its own painting, not a style sheet, gives that look,
-// so that creating an edit or changing its font costs no style sheet pass.
-class EditBox : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-    void SetBorder(bool border)
-    {
-        if (border == m_border)
-            return;
-        m_border = border;
-        setTextMargins(border, border, border, border);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        {
-            QPainter p(this);
-            p.fillRect(rect(), EditBackground());
-        }
-        QLineEdit::paintEvent(e);
-        if (m_border) {
-            // The 1-pixel outline drawRect gives, as four fills (a stroked rectangle costs as
-            // much as the rest of the edit's painting).
-            QPainter p(this);
-            const int w = width(), hgt = height();
-            if (w < 2 || hgt < 2) {
-                p.setPen(Qt::black);
-                p.drawRect(rect().adjusted(0, 0, -1, -1));
-            } else {
-                const QColor black(Qt::black);
-                p.fillRect(QRect(0, 0, w, 1), black);
-                p.fillRect(QRect(0, hgt - 1, w, 1), black);
-                p.fillRect(QRect(0, 0, 1, hgt), black);
-                p.fillRect(QRect(w - 1, 0, 1, hgt), black);
-            }
-        }
-    }
-
-private:
-    bool m_border = false;
 };
 
 HWND RecordOf(QObject* o)

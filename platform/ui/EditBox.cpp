@@ -1,0 +1,162 @@
+#include "EditBox.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <utility>
+
+#include "Wnd.h"
+
+namespace {
+
+bool g_qtDrawsEdits = false;
+int g_ownTextPaints = 0;
+
+// The line edit's own spacing between its contents rectangle and the text.
+constexpr int kVerticalMargin = 1;
+constexpr int kHorizontalMargin = 2;
+
+// The text the line edit shows: control characters and line breaks as spaces.
+QString ShownText(QString t)
+{
+    for (QChar& c : t)
+        if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator || c == QChar::ObjectReplacementCharacter)
+            c = QChar(0x20);
+    return t;
+}
+
+} // namespace
+
+namespace platform {
+int DrawEditsWithQt(BOOL on)
+{
+    g_qtDrawsEdits = on;
+    return std::exchange(g_ownTextPaints, 0);
+}
+} // namespace platform
+
+namespace platform::ui {
+
+QBrush EditBackground() { return QGuiApplication::palette().brush(QPalette::Active, QPalette::Base); }
+
+void EditBox::SetBorder(bool border)
+{
+    if (border == m_border)
+        return;
+    m_border = border;
+    setTextMargins(border, border, border, border);
+    update();
+}
+
+void EditBox::paintEvent(QPaintEvent* e)
+{
+    const int w = width(), hgt = height();
+    if (m_border && w > 2 && hgt > 2 && !e->region().intersects(QRect(1, 1, w - 2, hgt - 2))) {
+        QPainter p(this); // the outline covers all there is to draw
+        DrawBorder(p);
+        return;
+    }
+    {
+        QPainter p(this);
+        p.fillRect(rect(), EditBackground());
+        if (!g_qtDrawsEdits && DrawPlainText(p)) {
+            ++g_ownTextPaints;
+            DrawBorder(p);
+            return;
+        }
+    }
+    QLineEdit::paintEvent(e);
+    if (m_border) {
+        QPainter p(this);
+        DrawBorder(p);
+    }
+}
+
+void EditBox::DrawBorder(QPainter& p) const
+{
+    if (!m_border)
+        return;
+    // The 1-pixel outline drawRect gives, as four fills (a stroked rectangle costs as much
+    // as the rest of the edit's painting).
+    const int w = width(), hgt = height();
+    if (w < 2 || hgt < 2) {
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
+    const QColor black(Qt::black);
+    p.fillRect(QRect(0, 0, w, 1), black);
+    p.fillRect(QRect(0, hgt - 1, w, 1), black);
+    p.fillRect(QRect(0, 0, 1, hgt), black);
+    p.fillRect(QRect(w - 1, 0, 1, hgt), black);
+}
+
+void EditBox::Layout(const QString& text)
+{
+    if (m_laidOut && text == m_layoutText && font() == m_layoutFont)
+        return;
+    m_layoutText = text;
+    m_layoutFont = font();
+    m_laidOut = true;
+    m_layout.setText(ShownText(text));
+    m_layout.setFont(m_layoutFont);
+    QTextOption option = m_layout.textOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    m_layout.setTextOption(option);
+    m_layout.setCacheEnabled(true);
+    m_layout.beginLayout();
+    QTextLine line = m_layout.createLine();
+    m_layout.endLayout();
+    m_ascent = qRound(line.ascent());
+    m_widthUsed = qRound(line.naturalTextWidth()) + 1;
+    m_textHeight = QFontMetrics(m_layoutFont).boundingRect(text).height();
+}
+
+// The line edit's painting for text without a caret, selection or scrolling: its panel,
+// then the text at the place it gives it. False (nothing drawn) for any other case.
+bool EditBox::DrawPlainText(QPainter& p)
+{
+    const QString t = text();
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    const bool simple = echoMode() == QLineEdit::Normal && inputMask().isEmpty() &&
+                        layoutDirection() == Qt::LeftToRight && !t.isRightToLeft() &&
+                        (horizontal == Qt::AlignLeft || horizontal == Qt::AlignJustify);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    const QFontMetrics fm = fontMetrics();
+    bool fits = false;
+    QRect lineRect;
+    if (simple) {
+        Layout(t);
+        const int fmHeight = qMax(m_textHeight, fm.height());
+        int top;
+        switch (alignment() & Qt::AlignVertical_Mask) {
+        case Qt::AlignBottom: top = r.y() + r.height() - fmHeight - kVerticalMargin; break;
+        case Qt::AlignTop: top = r.y() + kVerticalMargin; break;
+        default: top = r.y() + (r.height() - fmHeight + 1) / 2; break;
+        }
+        lineRect = QRect(r.x() + kHorizontalMargin, top, r.width() - 2 * kHorizontalMargin, fmHeight);
+        fits = m_widthUsed <= lineRect.width();
+    }
+    const bool plain = simple && fits && !hasFocus() && !hasSelectedText() && placeholderText().isEmpty();
+    if (!plain || m_qtScrolled) {
+        // The line edit draws it, and scrolls unless the text fits left-aligned.
+        m_qtScrolled = !(simple && fits);
+        return false;
+    }
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &p, this);
+    p.setClipRect(r);
+    p.setPen(palette().text().color());
+    m_layout.draw(&p, lineRect.topLeft() - QPoint(0, m_ascent - fm.ascent()), {}, r);
+    p.setClipping(false);
+    return true;
+}
+
+} // namespace platform::ui

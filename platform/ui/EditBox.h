@@ -1,0 +1,52 @@
+#pragma once
+// The widget of an edit control (private to platform/ui).
+#include <QBrush>
+#include <QFont>
+#include <QLineEdit>
+#include <QString>
+#include <QTextLayout>
+
+namespace platform::ui {
+
+// The colour an edit's box is filled with: the application's window colour.
+QBrush EditBackground();
+
+// An edit control: a frameless line edit on the system's window colour, with a 1-pixel
+// black box when the window has a border (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE)
+// and the text 1 pixel inside it. Its own painting, not a style sheet, gives that look,
+// so that creating an edit or changing its font costs no style sheet pass.
+//
+// Text that fits, left-aligned, in an edit without the focus or a selection is drawn here
+// from a layout kept while text and font stay, with the pixels Qt's line edit gives (its
+// layout, placing and style calls); everything else is left to the line edit. A repaint
+// that reaches only the box's outline (a neighbour's or a label's edge over it) draws
+// the outline alone.
+class EditBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    void SetBorder(bool border);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool DrawPlainText(QPainter& p);
+    void DrawBorder(QPainter& p) const;
+    void Layout(const QString& text);
+
+    bool m_border = false;
+    // Qt's line edit keeps the horizontal scroll of its last paint (taps are placed by it):
+    // set when it drew text that did not fit, cleared when it drew fitting left-aligned
+    // text (scroll 0, which the text drawn here also has).
+    bool m_qtScrolled = false;
+    // The text laid out as the line edit lays it out.
+    QTextLayout m_layout;
+    QString m_layoutText;
+    QFont m_layoutFont;
+    bool m_laidOut = false;
+    int m_ascent = 0;          // of the laid-out line, rounded
+    int m_widthUsed = 0;       // its natural width, rounded, + 1
+    int m_textHeight = 0;      // of the text's bounding box
+};
+
+} // namespace platform::ui

@@ -1,0 +1,185 @@
+// Edits drawing their plain text themselves give the very pixels of Qt's line edit, and a
+// repaint of a strip of an edit's box leaves the edit as a full repaint draws it.
+#include "Probe.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include <string>
+
+namespace {
+
+QWidget* Widget(HWND h) { return static_cast<QWidget*>(platform::WidgetOf(h)); }
+
+QImage Grab(HWND h) { return Widget(h)->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// "" when the two images are the same, else where they first differ.
+std::string Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int n = 0;
+    std::string first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && n++ == 0)
+                first = "at " + std::to_string(x) + "," + std::to_string(y);
+    return n ? std::to_string(n) + " pixels differ, first " + first : "";
+}
+
+constexpr UINT IDD_EDITS = 9021;
+constexpr UINT IDC_LEFT = 1001, IDC_CENTER = 1002, IDC_RIGHT = 1003, IDC_OFF = 1004, IDC_EDGE = 1005,
+               IDC_BARE = 1006, IDC_NARROW = 1007, IDC_READONLY = 1008, IDC_TALL = 1009;
+const platform::DialogTemplateRegistration kEdits({IDD_EDITS, L"Edits", 0, 0, 0, 240, 320,
+    {
+        EDITTEXT(IDC_LEFT, 0, 0, 67, 28),
+        EDITTEXT(IDC_CENTER, 0, 30, 90, 28, ES_CENTER),
+        EDITTEXT(IDC_RIGHT, 0, 60, 90, 28, ES_RIGHT),
+        EDITTEXT(IDC_OFF, 0, 90, 51, 28, ES_AUTOHSCROLL | WS_DISABLED),
+        CONTROL(L"", IDC_EDGE, L"EDIT", WS_TABSTOP, 100, 0, 120, 24, WS_EX_CLIENTEDGE),
+        CONTROL(L"", IDC_BARE, L"EDIT", WS_TABSTOP, 100, 30, 120, 20),
+        EDITTEXT(IDC_NARROW, 100, 60, 16, 28, ES_AUTOHSCROLL | WS_DISABLED),
+        EDITTEXT(IDC_READONLY, 100, 90, 120, 28, ES_AUTOHSCROLL | ES_READONLY),
+        EDITTEXT(IDC_TALL, 0, 130, 200, 60),
+    }});
+
+const UINT kAll[] = {IDC_LEFT, IDC_CENTER, IDC_RIGHT, IDC_OFF, IDC_EDGE, IDC_BARE, IDC_NARROW, IDC_READONLY, IDC_TALL};
+
+// Colours as the screens give them: disabled edits black on white, one edit in red.
+class ColouringDialog : public CDialog {
+public:
+    using CDialog::CDialog;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override
+    {
+        if (wnd && !wnd->IsWindowEnabled()) {
+            dc->SetTextColor(RGB(0, 0, 0));
+            dc->SetBkMode(TRANSPARENT);
+            return white;
+        }
+        if (wnd && wnd->GetDlgCtrlID() == int(IDC_EDGE))
+            dc->SetTextColor(RGB(200, 0, 0));
+        return CDialog::OnCtlColor(dc, wnd, ctlColor);
+    }
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+};
+
+class EditPixels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dlg.Create(IDD_EDITS));
+        dlg.ShowWindow(SW_SHOW);
+        platform::PumpMessages();
+    }
+    void TearDown() override
+    {
+        platform::DrawEditsWithQt(FALSE);
+        dlg.DestroyWindow();
+        platform::PumpMessages();
+    }
+    HWND Edit(UINT id) { return ::GetDlgItem(dlg.m_hWnd, int(id)); }
+    ColouringDialog dlg{IDD_EDITS};
+};
+
+} // namespace
+
+TEST_F(EditPixels, PlainTextIsDrawnAsTheLineEditDrawsIt)
+{
+    struct FontCase {
+        const wchar_t* face;
+        int tenths;
+        LONG weight;
+    } fonts[] = {{nullptr, 0, 0}, {L"Tahoma", 100, FW_BOLD}, {L"Tahoma", 140, FW_NORMAL}, {L"Courier New", 90, FW_NORMAL}};
+    const wchar_t* texts[] = {L"", L"     7", L" 4.00", L"KK", L"  1", L"0 ", L"gjpqy|", L"Čerešňa ÁÉŽ",
+                              L"a\tb", L"x\x01y", L"a very long text that cannot fit into any of these edits"};
+    int own = 0;
+    for (const FontCase& f : fonts) {
+        CFont font;
+        if (f.face) {
+            LOGFONT lf{};
+            lf.lfHeight = f.tenths;
+            lf.lfWeight = f.weight;
+            wcsncpy(lf.lfFaceName, f.face, LF_FACESIZE - 1);
+            ASSERT_TRUE(font.CreatePointFontIndirect(&lf));
+            for (UINT id : kAll)
+                ::SendMessage(Edit(id), WM_SETFONT, WPARAM(font.m_hObject), TRUE);
+        }
+        for (const wchar_t* text : texts) {
+            for (UINT id : kAll)
+                ::SetWindowText(Edit(id), text);
+            platform::PumpMessages();
+            for (UINT id : kAll) {
+                SCOPED_TRACE(std::to_string(id) + " " + CString(text).ToUtf8() + " " + (f.face ? CString(f.face).ToUtf8() : "dialog font"));
+                platform::DrawEditsWithQt(TRUE);
+                const QImage qt = Grab(Edit(id));
+                platform::DrawEditsWithQt(FALSE);
+                EXPECT_EQ(Difference(Grab(Edit(id)), qt), "");
+                own += platform::DrawEditsWithQt(FALSE);
+            }
+        }
+    }
+    EXPECT_GT(own, 150); // most of the left-aligned ones drew their text themselves
+}
+
+TEST_F(EditPixels, AnEditWithTheFocusASelectionOrScrolledTextIsTheLineEdits)
+{
+    HWND left = Edit(IDC_LEFT);
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        bool focus;
+        int selStart, selEnd;
+    } cases[] = {
+        {"focus", L"123", true, 3, 3},
+        {"focus and a selection", L"123", true, 0, -1},
+        {"kept selection without the focus", L"123", false, 0, -1},
+        {"scrolled to its end", L"123456789012345678901234567890", true, 30, 30},
+        {"the text fits again", L"12", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::SetWindowText(left, c.text);
+        ::SetFocus(c.focus ? left : Edit(IDC_EDGE));
+        ::SendMessage(left, EM_SETSEL, WPARAM(c.selStart), LPARAM(c.selEnd));
+        platform::PumpMessages();
+        platform::DrawEditsWithQt(TRUE);
+        const QImage qt = Grab(left);
+        platform::DrawEditsWithQt(FALSE);
+        EXPECT_EQ(Difference(Grab(left), qt), "");
+    }
+}
+
+TEST_F(EditPixels, AStripOfTheBoxRepaintedLeavesTheEditAsAFullRepaint)
+{
+    HWND edit = Edit(IDC_LEFT);
+    ::SetWindowText(edit, L"     7");
+    ::SetFocus(Edit(IDC_EDGE));
+    platform::PumpMessages();
+    QWidget* w = Widget(edit);
+    const int wd = w->width(), ht = w->height();
+    const QImage full = Grab(edit);
+    struct Case {
+        const char* what;
+        QRegion strip;
+    } cases[] = {
+        {"top edge", QRegion(0, 0, wd, 1)},
+        {"left edge", QRegion(0, 0, 1, ht)},
+        {"right edge", QRegion(wd - 1, 0, 1, ht)},
+        {"bottom edge", QRegion(0, ht - 1, wd, 1)},
+        {"top and right edges", QRegion(0, 0, wd, 1) + QRegion(wd - 1, 1, 1, ht - 1)},
+        {"two columns, one inside", QRegion(wd - 2, 0, 2, ht)},
+        {"the middle", QRegion(10, 10, 20, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage img = full;
+        {
+            QPainter p(&img); // what stood there before: not the edit
+            for (const QRect& r : c.strip)
+                p.fillRect(r, Qt::red);
+        }
+        w->render(&img, c.strip.boundingRect().topLeft(), c.strip, QWidget::RenderFlags());
+        EXPECT_EQ(Difference(img, full), "");
+    }
+}
