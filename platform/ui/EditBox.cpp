@@ -44,6 +44,11 @@ namespace platform::ui {
 
 QBrush EditBackground() { return QGuiApplication::palette().brush(QPalette::Active, QPalette::Base); }
 
+EditBox::EditBox(QWidget* parent) : QLineEdit(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, EditBackground().isOpaque());
+}
+
 void EditBox::SetBorder(bool border)
 {
     if (border == m_border)

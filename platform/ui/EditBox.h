@@ -20,10 +20,11 @@ QBrush EditBackground();
 // from a layout kept while text and font stay, with the pixels Qt's line edit gives (its
 // layout, placing and style calls); everything else is left to the line edit. A repaint
 // that reaches only the box's outline (a neighbour's or a label's edge over it) draws
-// the outline alone.
+// the outline alone. Every paint covers all it is asked to draw with opaque colours, so Qt
+// draws nothing under an edit (not the dialog, nor a label's edge beneath it).
 class EditBox : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    explicit EditBox(QWidget* parent);
     void SetBorder(bool border);
 
 protected:

@@ -30,7 +30,8 @@ std::string Difference(const QImage& a, const QImage& b)
 
 constexpr UINT IDD_EDITS = 9021;
 constexpr UINT IDC_LEFT = 1001, IDC_CENTER = 1002, IDC_RIGHT = 1003, IDC_OFF = 1004, IDC_EDGE = 1005,
-               IDC_BARE = 1006, IDC_NARROW = 1007, IDC_READONLY = 1008, IDC_TALL = 1009;
+               IDC_BARE = 1006, IDC_NARROW = 1007, IDC_READONLY = 1008, IDC_TALL = 1009, IDC_LINE = 1010,
+               IDC_UNDER1 = 1011, IDC_UNDER2 = 1012;
 const platform::DialogTemplateRegistration kEdits({IDD_EDITS, L"Edits", 0, 0, 0, 240, 320,
     {
         EDITTEXT(IDC_LEFT, 0, 0, 67, 28),
@@ -42,6 +43,10 @@ const platform::DialogTemplateRegistration kEdits({IDD_EDITS, L"Edits", 0, 0, 0,
         EDITTEXT(IDC_NARROW, 100, 60, 16, 28, ES_AUTOHSCROLL | WS_DISABLED),
         EDITTEXT(IDC_READONLY, 100, 90, 120, 28, ES_AUTOHSCROLL | ES_READONLY),
         EDITTEXT(IDC_TALL, 0, 130, 200, 60),
+        // A line whose last row the edits' top edges cover, and two edits sharing a column.
+        LTEXT(L"", IDC_LINE, 0, 200, 240, 15),
+        EDITTEXT(IDC_UNDER1, 0, 214, 51, 28),
+        EDITTEXT(IDC_UNDER2, 50, 214, 41, 28, ES_AUTOHSCROLL | WS_DISABLED),
     }});
 
 const UINT kAll[] = {IDC_LEFT, IDC_CENTER, IDC_RIGHT, IDC_OFF, IDC_EDGE, IDC_BARE, IDC_NARROW, IDC_READONLY, IDC_TALL};
@@ -180,6 +185,41 @@ TEST_F(EditPixels, AStripOfTheBoxRepaintedLeavesTheEditAsAFullRepaint)
                 p.fillRect(r, Qt::red);
         }
         w->render(&img, c.strip.boundingRect().topLeft(), c.strip, QWidget::RenderFlags());
+        EXPECT_EQ(Difference(img, full), "");
+    }
+}
+
+TEST_F(EditPixels, AnyPartOfTheDialogRepaintedGivesThePixelsOfAFullRepaint)
+{
+    ::SetWindowText(Edit(IDC_LINE), L"12 SM Vy 1 4.00 30 0.26 gjpq");
+    ::SetWindowText(Edit(IDC_UNDER1), L" 4.00");
+    ::SetWindowText(Edit(IDC_UNDER2), L"30");
+    ::SetWindowText(Edit(IDC_LEFT), L"     7");
+    ::SetFocus(Edit(IDC_EDGE));
+    platform::PumpMessages();
+    QWidget* w = Widget(dlg.m_hWnd);
+    const QImage full = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    struct Case {
+        const char* what;
+        QRegion part;
+    } cases[] = {
+        {"an edit", QRegion(0, 214, 51, 28)},
+        {"two edits", QRegion(0, 214, 91, 28)},
+        {"the line", QRegion(0, 200, 240, 15)},
+        {"the row the line shares with the edits", QRegion(0, 214, 240, 1)},
+        {"the column the edits share", QRegion(50, 214, 1, 28)},
+        {"an edit's inside and its neighbour's edge", QRegion(20, 205, 40, 20)},
+        {"everything", QRegion(0, 0, 240, 320)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage img = full;
+        {
+            QPainter p(&img);
+            for (const QRect& r : c.part)
+                p.fillRect(r, Qt::red);
+        }
+        w->render(&img, c.part.boundingRect().topLeft(), c.part);
         EXPECT_EQ(Difference(img, full), "");
     }
 }
