@@ -498,9 +498,29 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
     x.Tap(list.center().x(), list.top() + 1 + (rows - 2) * row + row / 2);
     ASSERT_TRUE(x.WaitForNoPopup());
 
-    // The test page goes to the port picked; Enter stores it.
-    TapKey(keybPrinterTest, L"Test");
+    // The type box near the top: its list of six types opens under it, whole. A tap outside
+    // the list, on the Test key, only closes the list, as the handheld's does: once the port
+    // list opened by a tap after it is there, still no test page was printed.
+    x.Tap(120, 72);
+    const QRect types = x.WaitForPopup();
+    ASSERT_FALSE(types.isEmpty()) << "no drop-down list";
+    EXPECT_TRUE(QRect(0, 0, 240, 320).contains(types));
+    EXPECT_GE(types.top(), 80);
+    EXPECT_LE(types.top(), 90);
+    const Point test = Key(keybPrinterTest, L"Test");
+    ASSERT_GT(test.second, types.bottom());
+    x.Tap(test.first, test.second);
+    ASSERT_TRUE(x.WaitForNoPopup());
+    x.Tap(120, 160);
+    EXPECT_EQ(x.WaitForPopup(), list);
     const std::string page = dev.path("Test.rtf");
+    EXPECT_NE(access(page.c_str(), F_OK), 0) << "the tap that closed the list printed a test page";
+    x.Key("Escape"); // closes the list only
+    ASSERT_TRUE(x.WaitForNoPopup());
+    ASSERT_TRUE(x.WaitFor("printer_again", PrinterScreen));
+
+    // The test page goes to the port picked; Enter stores it.
+    x.Tap(test.first, test.second);
     for (int i = 0; i < 900 && access(page.c_str(), R_OK) != 0; ++i)
         usleep(100 * 1000);
     ASSERT_EQ(access(page.c_str(), R_OK), 0) << "no test page in the print file";
