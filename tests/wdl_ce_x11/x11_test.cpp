@@ -724,13 +724,26 @@ TEST_F(X11, TheDatabaseBackedUpToTheCardComesBackWithWhatTheCardHolds)
     TapKey(keybFunctionMenu, L"Backup");
     ASSERT_TRUE(x.WaitFor("backup_page", BackupPage));
     const std::string card = dev.path("Storage Card/WDL_CE.cdb");
-    auto answerYesThenOk = [this](const std::string& name) {
-        ASSERT_TRUE(x.WaitFor(name + "_question", BoxOverMenu));
+    // The box's lines of text (from 5, 5 in the box, above its buttons); written or not.
+    const auto lines = [](const QImage& s) { return s.copy(15, 90, 210, 45); };
+    const auto written = [](const QImage& t) {
+        for (int y = 0; y < t.height(); ++y)
+            for (int col = 0; col < t.width(); ++col)
+                if (Black(t, col, y))
+                    return true;
+        return false;
+    };
+    auto answerYesThenOk = [&](const std::string& name) {
+        QImage asked;
+        ASSERT_TRUE(x.WaitFor(name + "_question", [&](const QImage& s) {
+            asked = lines(s);
+            return BoxOverMenu(s) && written(asked);
+        }));
         TapAt(kYes);
-        // The answer's box goes and the outcome's box comes: wait for the first to go.
-        ASSERT_TRUE(x.WaitFor(name + "_warning", [](const QImage& s) { return BoxOverMenu(s) && !Black(s, kYes.first, kYes.second); }));
+        // The question goes and the box with the outcome comes, with other lines.
+        ASSERT_TRUE(x.WaitFor(name + "_warning", [&](const QImage& s) { return BoxOverMenu(s) && lines(s) != asked; }));
         TapAt(kBoxOk);
-        ASSERT_TRUE(x.WaitFor(name + "_done", BackupPage));
+        ASSERT_TRUE(x.WaitFor(name + "_done", [](const QImage& s) { return BackupPage(s) && !BoxOverMenu(s); }));
     };
 
     // Without a card the copy fails and nothing is written.
@@ -790,8 +803,8 @@ TEST_F(X11, TheOverviewScrollsItsLogsAndShowsThePolesAndSawnTimberOfTheirTabs)
     const auto rows = [](const QImage& s) { return s.copy(2, 44, 220, 160); };
     const auto rowsShown = [](const QImage& s) {
         for (int y = 44; y < 204; ++y)
-            for (int x = 2; x < 222; ++x)
-                if (Black(s, x, y))
+            for (int col = 2; col < 222; ++col)
+                if (Black(s, col, y))
                     return true;
         return false;
     };
