@@ -3,10 +3,12 @@
 #include "Probe.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,5 +223,41 @@ TEST_F(EditPixels, AnyPartOfTheDialogRepaintedGivesThePixelsOfAFullRepaint)
         }
         w->render(&img, c.part.boundingRect().topLeft(), c.part);
         EXPECT_EQ(Difference(img, full), "");
+    }
+}
+
+TEST_F(EditPixels, TextsSetBeforeARepaintAreDrawnOnceInTheirLastState)
+{
+    HWND edit = Edit(IDC_LEFT);
+    struct Case {
+        std::vector<const wchar_t*> sets;
+        int paints;
+    } cases[] = {
+        {{L"B", L"A"}, 0}, // set and set back: nothing to draw
+        {{L"B"}, 1},
+        {{L"B", L"C", L"D"}, 1},
+        {{L"A"}, 0},
+    };
+    for (const Case& c : cases) {
+        ::SetWindowText(edit, L"A");
+        ::SetFocus(Edit(IDC_EDGE));
+        platform::PumpMessages();
+        platform::PumpMessages(); // the edit that lost the focus is redrawn after a queued call
+        platform::DrawEditsWithQt(FALSE);
+        for (const wchar_t* t : c.sets)
+            ::SetWindowText(edit, t);
+        const CString last = c.sets.back();
+        SCOPED_TRACE(last.ToUtf8() + " after " + std::to_string(c.sets.size()));
+        wchar_t buf[16] = {};
+        ::GetWindowText(edit, buf, 16);
+        EXPECT_EQ(CString(buf), last); // read back before anything is drawn
+        EXPECT_EQ(::GetWindowTextLength(edit), last.GetLength());
+        platform::PumpMessages();
+        EXPECT_EQ(platform::DrawEditsWithQt(FALSE), c.paints);
+        platform::DrawEditsWithQt(TRUE);
+        const QImage qt = Grab(edit);
+        platform::DrawEditsWithQt(FALSE);
+        EXPECT_EQ(Difference(Grab(edit), qt), "");
+        EXPECT_EQ(static_cast<QLineEdit*>(Widget(edit))->text(), QString::fromWCharArray(last.c_str()));
     }
 }

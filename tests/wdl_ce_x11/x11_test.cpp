@@ -498,9 +498,29 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
     x.Tap(list.center().x(), list.top() + 1 + (rows - 2) * row + row / 2);
     ASSERT_TRUE(x.WaitForNoPopup());
 
-    // The test page goes to the port picked; Enter stores it.
-    TapKey(keybPrinterTest, L"Test");
+    // The type box near the top: its list of six types opens under it, whole. A tap outside
+    // the list, on the Test key, only closes the list, as the handheld's does: once the port
+    // list opened by a tap after it is there, still no test page was printed.
+    x.Tap(120, 72);
+    const QRect types = x.WaitForPopup();
+    ASSERT_FALSE(types.isEmpty()) << "no drop-down list";
+    EXPECT_TRUE(QRect(0, 0, 240, 320).contains(types));
+    EXPECT_GE(types.top(), 80);
+    EXPECT_LE(types.top(), 90);
+    const Point test = Key(keybPrinterTest, L"Test");
+    ASSERT_GT(test.second, types.bottom());
+    x.Tap(test.first, test.second);
+    ASSERT_TRUE(x.WaitForNoPopup());
+    x.Tap(120, 160);
+    EXPECT_EQ(x.WaitForPopup(), list);
     const std::string page = dev.path("Test.rtf");
+    EXPECT_NE(access(page.c_str(), F_OK), 0) << "the tap that closed the list printed a test page";
+    x.Key("Escape"); // closes the list only
+    ASSERT_TRUE(x.WaitForNoPopup());
+    ASSERT_TRUE(x.WaitFor("printer_again", PrinterScreen));
+
+    // The test page goes to the port picked; Enter stores it.
+    x.Tap(test.first, test.second);
     for (int i = 0; i < 900 && access(page.c_str(), R_OK) != 0; ++i)
         usleep(100 * 1000);
     ASSERT_EQ(access(page.c_str(), R_OK), 0) << "no test page in the print file";
@@ -704,13 +724,26 @@ TEST_F(X11, TheDatabaseBackedUpToTheCardComesBackWithWhatTheCardHolds)
     TapKey(keybFunctionMenu, L"Backup");
     ASSERT_TRUE(x.WaitFor("backup_page", BackupPage));
     const std::string card = dev.path("Storage Card/WDL_CE.cdb");
-    auto answerYesThenOk = [this](const std::string& name) {
-        ASSERT_TRUE(x.WaitFor(name + "_question", BoxOverMenu));
+    // The box's lines of text (from 5, 5 in the box, above its buttons); written or not.
+    const auto lines = [](const QImage& s) { return s.copy(15, 90, 210, 45); };
+    const auto written = [](const QImage& t) {
+        for (int y = 0; y < t.height(); ++y)
+            for (int col = 0; col < t.width(); ++col)
+                if (Black(t, col, y))
+                    return true;
+        return false;
+    };
+    auto answerYesThenOk = [&](const std::string& name) {
+        QImage asked;
+        ASSERT_TRUE(x.WaitFor(name + "_question", [&](const QImage& s) {
+            asked = lines(s);
+            return BoxOverMenu(s) && written(asked);
+        }));
         TapAt(kYes);
-        // The answer's box goes and the outcome's box comes: wait for the first to go.
-        ASSERT_TRUE(x.WaitFor(name + "_warning", [](const QImage& s) { return BoxOverMenu(s) && !Black(s, kYes.first, kYes.second); }));
+        // The question goes and the box with the outcome comes, with other lines.
+        ASSERT_TRUE(x.WaitFor(name + "_warning", [&](const QImage& s) { return BoxOverMenu(s) && lines(s) != asked; }));
         TapAt(kBoxOk);
-        ASSERT_TRUE(x.WaitFor(name + "_done", BackupPage));
+        ASSERT_TRUE(x.WaitFor(name + "_done", [](const QImage& s) { return BackupPage(s) && !BoxOverMenu(s); }));
     };
 
     // Without a card the copy fails and nothing is written.
@@ -770,8 +803,8 @@ TEST_F(X11, TheOverviewScrollsItsLogsAndShowsThePolesAndSawnTimberOfTheirTabs)
     const auto rows = [](const QImage& s) { return s.copy(2, 44, 220, 160); };
     const auto rowsShown = [](const QImage& s) {
         for (int y = 44; y < 204; ++y)
-            for (int x = 2; x < 222; ++x)
-                if (Black(s, x, y))
+            for (int col = 2; col < 222; ++col)
+                if (Black(s, col, y))
                     return true;
         return false;
     };
