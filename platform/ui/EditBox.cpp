@@ -17,7 +17,7 @@
 
 namespace {
 
-bool g_qtDrawsEdits = false;
+bool g_qtDrawsTexts = false;
 std::vector<QPointer<platform::ui::EditBox>> g_textsPending;
 int g_ownTextPaints = 0;
 
@@ -38,14 +38,17 @@ QString ShownText(QString t)
 } // namespace
 
 namespace platform {
-int DrawEditsWithQt(BOOL on)
+int DrawTextsWithQt(BOOL on)
 {
-    g_qtDrawsEdits = on;
+    g_qtDrawsTexts = on;
     return std::exchange(g_ownTextPaints, 0);
 }
 } // namespace platform
 
 namespace platform::ui {
+
+bool QtDrawsTexts() { return g_qtDrawsTexts; }
+void CountOwnTextPaint() { ++g_ownTextPaints; }
 
 QBrush EditBackground() { return QGuiApplication::palette().brush(QPalette::Active, QPalette::Base); }
 
@@ -111,8 +114,8 @@ void EditBox::paintEvent(QPaintEvent* e)
     {
         QPainter p(this);
         p.fillRect(rect(), EditBackground());
-        if (!g_qtDrawsEdits && DrawPlainText(p)) {
-            ++g_ownTextPaints;
+        if (!g_qtDrawsTexts && DrawPlainText(p)) {
+            CountOwnTextPaint();
             DrawBorder(p);
             return;
         }

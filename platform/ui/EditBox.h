@@ -10,6 +10,10 @@ namespace platform::ui {
 
 // The colour an edit's box is filled with: the application's window colour.
 QBrush EditBackground();
+// Whether Qt draws every control text (platform::DrawTextsWithQt), and the count of
+// texts drawn by the controls themselves.
+bool QtDrawsTexts();
+void CountOwnTextPaint();
 
 // An edit control: a frameless line edit on the system's window colour, with a 1-pixel
 // black box when the window has a border (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE)

@@ -1,6 +1,7 @@
 // The built-in window classes over Qt widgets, and Qt input turned into window messages.
 #include "Ctrls.h"
 #include "EditBox.h"
+#include "LabelBox.h"
 #include "GdiInternal.h"
 #include "WndInternal.h"
 
@@ -799,7 +800,7 @@ void CreateWidget(HWND h)
         break;
     }
     case WndKind::Static: {
-        auto* l = new QLabel(parent);
+        auto* l = new LabelBox(parent);
         if (!(h->style & SS_NOTIFY))
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
         w = l;
