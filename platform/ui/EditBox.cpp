@@ -7,13 +7,18 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <QPointer>
+#include <QSignalBlocker>
+
 #include <utility>
+#include <vector>
 
 #include "Wnd.h"
 
 namespace {
 
-bool g_qtDrawsEdits = false;
+bool g_qtDrawsTexts = false;
+std::vector<QPointer<platform::ui::EditBox>> g_textsPending;
 int g_ownTextPaints = 0;
 
 // The line edit's own spacing between its contents rectangle and the text.
@@ -33,20 +38,59 @@ QString ShownText(QString t)
 } // namespace
 
 namespace platform {
-int DrawEditsWithQt(BOOL on)
+int DrawTextsWithQt(BOOL on)
 {
-    g_qtDrawsEdits = on;
+    g_qtDrawsTexts = on;
     return std::exchange(g_ownTextPaints, 0);
 }
 } // namespace platform
 
 namespace platform::ui {
 
+bool QtDrawsTexts() { return g_qtDrawsTexts; }
+void CountOwnTextPaint() { ++g_ownTextPaints; }
+
 QBrush EditBackground() { return QGuiApplication::palette().brush(QPalette::Active, QPalette::Base); }
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, EditBackground().isOpaque());
+}
+
+void EditBox::SetTextLater(const QString& text)
+{
+    if (!m_pending)
+        g_textsPending.emplace_back(this);
+    m_pending = true;
+    m_pendingText = text;
+}
+
+void EditBox::ApplyText()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    const QString t = std::move(m_pendingText);
+    m_pendingText.clear();
+    // The text it already shows, the caret at its start and nothing selected: the line edit
+    // stays as it is (it would lay out and draw the same again).
+    if (t != text() || cursorPosition() != 0 || hasSelectedText()) {
+        const QSignalBlocker block(this);
+        setText(t);
+        setCursorPosition(0);
+    }
+}
+
+void ApplyEditTexts()
+{
+    // Taken first: applying a text may run code that sets another.
+    while (!g_textsPending.empty()) {
+        std::vector<QPointer<EditBox>> edits;
+        edits.swap(g_textsPending);
+        for (const QPointer<EditBox>& e : edits)
+            if (e)
+                e->ApplyText();
+    }
 }
 
 void EditBox::SetBorder(bool border)
@@ -60,6 +104,7 @@ void EditBox::SetBorder(bool border)
 
 void EditBox::paintEvent(QPaintEvent* e)
 {
+    ApplyText(); // a paint outside the pump's order (a grab, say) shows the text set last
     const int w = width(), hgt = height();
     if (m_border && w > 2 && hgt > 2 && !e->region().intersects(QRect(1, 1, w - 2, hgt - 2))) {
         QPainter p(this); // the outline covers all there is to draw
@@ -69,8 +114,8 @@ void EditBox::paintEvent(QPaintEvent* e)
     {
         QPainter p(this);
         p.fillRect(rect(), EditBackground());
-        if (!g_qtDrawsEdits && DrawPlainText(p)) {
-            ++g_ownTextPaints;
+        if (!g_qtDrawsTexts && DrawPlainText(p)) {
+            CountOwnTextPaint();
             DrawBorder(p);
             return;
         }

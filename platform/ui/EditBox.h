@@ -10,6 +10,10 @@ namespace platform::ui {
 
 // The colour an edit's box is filled with: the application's window colour.
 QBrush EditBackground();
+// Whether Qt draws every control text (platform::DrawTextsWithQt), and the count of
+// texts drawn by the controls themselves.
+bool QtDrawsTexts();
+void CountOwnTextPaint();
 
 // An edit control: a frameless line edit on the system's window colour, with a 1-pixel
 // black box when the window has a border (WS_BORDER, WS_EX_CLIENTEDGE, WS_EX_STATICEDGE)
@@ -27,6 +31,15 @@ public:
     explicit EditBox(QWidget* parent);
     void SetBorder(bool border);
 
+    // The program's text (WM_SETTEXT: caret at the start, nothing selected) reaches the line
+    // edit when anything else is asked of it (ApplyText), or before Qt repaints
+    // (ApplyEditTexts): a text set and set back before then costs the line edit no layout
+    // and no repaint, and the last of several is the only one laid out.
+    void SetTextLater(const QString& text);
+    void ApplyText();
+    // The text the edit holds: the one set last.
+    QString HeldText() const { return m_pending ? m_pendingText : text(); }
+
 protected:
     void paintEvent(QPaintEvent* e) override;
 
@@ -36,6 +49,8 @@ private:
     void Layout(const QString& text);
 
     bool m_border = false;
+    bool m_pending = false;
+    QString m_pendingText;
     // Qt's line edit keeps the horizontal scroll of its last paint (taps are placed by it):
     // set when it drew text that did not fit, cleared when it drew fitting left-aligned
     // text (scroll 0, which the text drawn here also has).
@@ -49,5 +64,8 @@ private:
     int m_widthUsed = 0;       // its natural width, rounded, + 1
     int m_textHeight = 0;      // of the text's bounding box
 };
+
+// Every edit's program text to its line edit (the message pump, before Qt's repaints).
+void ApplyEditTexts();
 
 } // namespace platform::ui

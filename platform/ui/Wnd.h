@@ -626,10 +626,11 @@ void ClickDlgButton(HWND parent, int id);
 CString LastMessageBoxText();
 CString LastMessageBoxCaption();
 
-// Edits draw plain text (no focus, selection or scrolling) themselves, with the pixels of
-// Qt's line edit; TRUE has the line edit draw everything (tests compare the two). Gives the
-// number of paints that drew their text themselves since the last call.
-int DrawEditsWithQt(BOOL on);
+// Edits and static texts draw plain text themselves (edits without focus, selection or
+// scrolling; labels in one line), with the pixels of Qt's line edit and label; TRUE has Qt
+// draw everything (tests compare the two). Gives the number of paints that drew their
+// text themselves since the last call.
+int DrawTextsWithQt(BOOL on);
 
 // The Qt widget of a window (drawing tests grab it). Declared opaquely.
 class QWidgetRef;

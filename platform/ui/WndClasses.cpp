@@ -1,6 +1,7 @@
 // The built-in window classes over Qt widgets, and Qt input turned into window messages.
 #include "Ctrls.h"
 #include "EditBox.h"
+#include "LabelBox.h"
 #include "GdiInternal.h"
 #include "WndInternal.h"
 
@@ -244,7 +245,20 @@ void InstallFilter()
     }
 }
 
-QLineEdit* Edit(HWND h) { return qobject_cast<QLineEdit*>(h->widget.data()); }
+// An edit's widget as it is, its program text possibly still to come (see EditBox).
+EditBox* Box(HWND h)
+{
+    return h->kind == WndKind::Edit ? static_cast<EditBox*>(qobject_cast<QLineEdit*>(h->widget.data())) : nullptr;
+}
+
+// An edit's line edit, holding the text set last.
+QLineEdit* Edit(HWND h)
+{
+    EditBox* b = Box(h);
+    if (b)
+        b->ApplyText();
+    return b;
+}
 
 // Static text as Win32 draws it: "&&" is "&", a single "&" marks a mnemonic (dropped).
 QString PrefixText(const std::wstring& t, bool noPrefix)
@@ -342,8 +356,8 @@ void EditSetSel(HWND h, int anchor, int caret)
 
 std::wstring EditText(HWND h)
 {
-    QLineEdit* le = Edit(h);
-    return le ? le->text().toStdWString() : std::wstring();
+    EditBox* b = Box(h);
+    return b ? b->HeldText().toStdWString() : std::wstring();
 }
 
 void EditReplace(HWND h, int s, int e, const QString& with)
@@ -360,19 +374,18 @@ void Beep() { MessageBeep(0); }
 
 LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
-    QLineEdit* le = Edit(h);
-    if (!le)
+    EditBox* box = Box(h);
+    if (!box)
         return GenericProc(h, msg, w, l);
+    // Setting and reading the text leave the line edit alone; everything else needs it.
+    if (msg != WM_SETTEXT && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH)
+        box->ApplyText();
+    QLineEdit* le = box;
     switch (msg) {
     case WM_SETTEXT: {
-        const QSignalBlocker block(le);
-        QString text = QString::fromWCharArray(l ? reinterpret_cast<LPCWSTR>(l) : L"");
-        // The text it already shows, the caret at its start and nothing selected: the edit
-        // stays as it is (Qt would draw it again for nothing; a screen refills every edit).
-        if (text != le->text() || le->cursorPosition() != 0 || le->hasSelectedText()) {
-            le->setText(text);
-            le->setCursorPosition(0);
-        }
+        // A screen refills every edit, often with what it shows, and may set a text and set
+        // it back in one handler: the line edit gets the last one before it is drawn.
+        box->SetTextLater(QString::fromWCharArray(l ? reinterpret_cast<LPCWSTR>(l) : L""));
         NotifyParent(h, EN_UPDATE);
         NotifyParent(h, EN_CHANGE);
         return TRUE;
@@ -388,7 +401,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return n;
     }
     case WM_GETTEXTLENGTH:
-        return LRESULT(le->text().size());
+        return LRESULT(box->HeldText().size());
     case WM_CHAR: {
         wchar_t ch = wchar_t(w);
         if (h->style & ES_READONLY)
@@ -787,7 +800,7 @@ void CreateWidget(HWND h)
         break;
     }
     case WndKind::Static: {
-        auto* l = new QLabel(parent);
+        auto* l = new LabelBox(parent);
         if (!(h->style & SS_NOTIFY))
             l->setAttribute(Qt::WA_TransparentForMouseEvents);
         w = l;
@@ -889,6 +902,12 @@ void Repaint(HWND h, const QRect& r)
 {
     if (h->widget)
         h->widget->update(r);
+}
+
+void ApplyEditText(HWND h)
+{
+    if (Alive(h))
+        Edit(h);
 }
 
 void NotifyParent(HWND h, UINT code)

@@ -1,5 +1,6 @@
 // The layer's window records, message queues, focus, activation, timers and pump.
 #include "WndInternal.h"
+#include "EditBox.h"
 #include "Gdi.h"
 #include "WindowClassIpc.h"
 
@@ -1276,13 +1277,19 @@ void PumpMessages()
         // message, input or WM_PAINT waiting, as a paint comes after them: the controls one
         // message handler after another changes are drawn once, in their final state. Queued
         // calls are not held back.
-        if (QCoreApplication::instance())
-            QCoreApplication::sendPostedEvents(nullptr, LayerBusy() ? int(QEvent::MetaCall) : 0);
+        if (QCoreApplication::instance()) {
+            const bool busy = LayerBusy();
+            if (!busy)
+                ApplyEditTexts(); // before the repaints: edits are drawn with their last text
+            QCoreApplication::sendPostedEvents(nullptr, busy ? int(QEvent::MetaCall) : 0);
+        }
         if (g_quit)
             return;
         if (!DispatchOne(serial)) {
-            if (QCoreApplication::instance())
+            if (QCoreApplication::instance()) {
+                ApplyEditTexts();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
+            }
             if (g_quit || !DispatchOne(serial))
                 return;
         }
@@ -1325,7 +1332,13 @@ void AdvanceTimerClock(DWORD milliseconds)
 
 void SetRawKeyHook(RawKeyHook hook) { g_rawKeyHook = std::move(hook); }
 
-void* WidgetOf(HWND h) { return Alive(h) ? static_cast<void*>(h->widget.data()) : nullptr; }
+void* WidgetOf(HWND h)
+{
+    if (!Alive(h))
+        return nullptr;
+    ApplyEditText(h); // the widget as the program left it
+    return static_cast<void*>(h->widget.data());
+}
 
 } // namespace platform
 

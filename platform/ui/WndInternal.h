@@ -132,6 +132,8 @@ QFont QFontFromHandle(HFONT f);
 QFont DefaultGuiFont();
 COLORREF BrushColor(HBRUSH b, bool* isNull = nullptr);
 void NotifyParent(HWND h, UINT code);
+// An edit's text set last, given to its line edit (see EditBox); nothing for other windows.
+void ApplyEditText(HWND h);
 std::vector<HWND> AllWindows();
 HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int w,
                int hgt, HWND parent, UINT id, CWnd* bind);

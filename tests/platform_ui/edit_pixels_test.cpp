@@ -1,12 +1,15 @@
-// Edits drawing their plain text themselves give the very pixels of Qt's line edit, and a
-// repaint of a strip of an edit's box leaves the edit as a full repaint draws it.
+// Edits and static texts drawing their plain text themselves give the very pixels of Qt's
+// line edit and label, and a repaint of a strip of an edit's box leaves the edit as a full
+// repaint draws it.
 #include "Probe.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,7 +34,8 @@ std::string Difference(const QImage& a, const QImage& b)
 constexpr UINT IDD_EDITS = 9021;
 constexpr UINT IDC_LEFT = 1001, IDC_CENTER = 1002, IDC_RIGHT = 1003, IDC_OFF = 1004, IDC_EDGE = 1005,
                IDC_BARE = 1006, IDC_NARROW = 1007, IDC_READONLY = 1008, IDC_TALL = 1009, IDC_LINE = 1010,
-               IDC_UNDER1 = 1011, IDC_UNDER2 = 1012;
+               IDC_UNDER1 = 1011, IDC_UNDER2 = 1012, IDC_TALLTEXT = 1013, IDC_NARROWTEXT = 1014,
+               IDC_CENTERTEXT = 1015, IDC_OFFTEXT = 1016;
 const platform::DialogTemplateRegistration kEdits({IDD_EDITS, L"Edits", 0, 0, 0, 240, 320,
     {
         EDITTEXT(IDC_LEFT, 0, 0, 67, 28),
@@ -47,6 +51,10 @@ const platform::DialogTemplateRegistration kEdits({IDD_EDITS, L"Edits", 0, 0, 0,
         LTEXT(L"", IDC_LINE, 0, 200, 240, 15),
         EDITTEXT(IDC_UNDER1, 0, 214, 51, 28),
         EDITTEXT(IDC_UNDER2, 50, 214, 41, 28, ES_AUTOHSCROLL | WS_DISABLED),
+        LTEXT(L"", IDC_TALLTEXT, 0, 245, 240, 40),
+        LTEXT(L"", IDC_NARROWTEXT, 0, 290, 60, 15),
+        CTEXT(L"", IDC_CENTERTEXT, 100, 290, 100, 15),
+        LTEXT(L"", IDC_OFFTEXT, 100, 305, 100, 15, WS_DISABLED),
     }});
 
 const UINT kAll[] = {IDC_LEFT, IDC_CENTER, IDC_RIGHT, IDC_OFF, IDC_EDGE, IDC_BARE, IDC_NARROW, IDC_READONLY, IDC_TALL};
@@ -79,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::DrawEditsWithQt(FALSE);
+        platform::DrawTextsWithQt(FALSE);
         dlg.DestroyWindow();
         platform::PumpMessages();
     }
@@ -116,11 +124,11 @@ TEST_F(EditPixels, PlainTextIsDrawnAsTheLineEditDrawsIt)
             platform::PumpMessages();
             for (UINT id : kAll) {
                 SCOPED_TRACE(std::to_string(id) + " " + CString(text).ToUtf8() + " " + (f.face ? CString(f.face).ToUtf8() : "dialog font"));
-                platform::DrawEditsWithQt(TRUE);
+                platform::DrawTextsWithQt(TRUE);
                 const QImage qt = Grab(Edit(id));
-                platform::DrawEditsWithQt(FALSE);
+                platform::DrawTextsWithQt(FALSE);
                 EXPECT_EQ(Difference(Grab(Edit(id)), qt), "");
-                own += platform::DrawEditsWithQt(FALSE);
+                own += platform::DrawTextsWithQt(FALSE);
             }
         }
     }
@@ -148,9 +156,9 @@ TEST_F(EditPixels, AnEditWithTheFocusASelectionOrScrolledTextIsTheLineEdits)
         ::SetFocus(c.focus ? left : Edit(IDC_EDGE));
         ::SendMessage(left, EM_SETSEL, WPARAM(c.selStart), LPARAM(c.selEnd));
         platform::PumpMessages();
-        platform::DrawEditsWithQt(TRUE);
+        platform::DrawTextsWithQt(TRUE);
         const QImage qt = Grab(left);
-        platform::DrawEditsWithQt(FALSE);
+        platform::DrawTextsWithQt(FALSE);
         EXPECT_EQ(Difference(Grab(left), qt), "");
     }
 }
@@ -222,4 +230,82 @@ TEST_F(EditPixels, AnyPartOfTheDialogRepaintedGivesThePixelsOfAFullRepaint)
         w->render(&img, c.part.boundingRect().topLeft(), c.part);
         EXPECT_EQ(Difference(img, full), "");
     }
+}
+
+TEST_F(EditPixels, TextsSetBeforeARepaintAreDrawnOnceInTheirLastState)
+{
+    HWND edit = Edit(IDC_LEFT);
+    struct Case {
+        std::vector<const wchar_t*> sets;
+        int paints;
+    } cases[] = {
+        {{L"B", L"A"}, 0}, // set and set back: nothing to draw
+        {{L"B"}, 1},
+        {{L"B", L"C", L"D"}, 1},
+        {{L"A"}, 0},
+    };
+    for (const Case& c : cases) {
+        ::SetWindowText(edit, L"A");
+        ::SetFocus(Edit(IDC_EDGE));
+        platform::PumpMessages();
+        platform::PumpMessages(); // the edit that lost the focus is redrawn after a queued call
+        platform::DrawTextsWithQt(FALSE);
+        for (const wchar_t* t : c.sets)
+            ::SetWindowText(edit, t);
+        const CString last = c.sets.back();
+        SCOPED_TRACE(last.ToUtf8() + " after " + std::to_string(c.sets.size()));
+        wchar_t buf[16] = {};
+        ::GetWindowText(edit, buf, 16);
+        EXPECT_EQ(CString(buf), last); // read back before anything is drawn
+        EXPECT_EQ(::GetWindowTextLength(edit), last.GetLength());
+        platform::PumpMessages();
+        EXPECT_EQ(platform::DrawTextsWithQt(FALSE), c.paints);
+        platform::DrawTextsWithQt(TRUE);
+        const QImage qt = Grab(edit);
+        platform::DrawTextsWithQt(FALSE);
+        EXPECT_EQ(Difference(Grab(edit), qt), "");
+        EXPECT_EQ(static_cast<QLineEdit*>(Widget(edit))->text(), QString::fromWCharArray(last.c_str()));
+    }
+}
+
+TEST_F(EditPixels, PlainStaticTextIsDrawnAsTheLabelDrawsIt)
+{
+    const UINT labels[] = {IDC_LINE, IDC_TALLTEXT, IDC_NARROWTEXT, IDC_CENTERTEXT, IDC_OFFTEXT};
+    struct FontCase {
+        const wchar_t* face;
+        int tenths;
+        LONG weight;
+    } fonts[] = {{nullptr, 0, 0}, {L"Tahoma", 110, FW_NORMAL}, {L"Tahoma", 90, FW_BOLD}, {L"Courier New", 100, FW_NORMAL}};
+    const wchar_t* texts[] = {L"", L"dl", L"m3", L"12 SM Vy 1  4.00  30  0.26 gjpq",
+                              L"Čerešňa ÁÉŽ ľťď", L"Zoznam: Bench", L"a && b", L"two\nlines",
+                              L"a line long enough to be wrapped by every one of these labels, twice over"};
+    QWidget* screen = Widget(dlg.m_hWnd);
+    int own = 0;
+    for (const FontCase& f : fonts) {
+        CFont font;
+        if (f.face) {
+            LOGFONT lf{};
+            lf.lfHeight = f.tenths;
+            lf.lfWeight = f.weight;
+            wcsncpy(lf.lfFaceName, f.face, LF_FACESIZE - 1);
+            ASSERT_TRUE(font.CreatePointFontIndirect(&lf));
+            for (UINT id : labels)
+                ::SendMessage(Edit(id), WM_SETFONT, WPARAM(font.m_hObject), TRUE);
+        }
+        for (const wchar_t* text : texts) {
+            for (UINT id : labels)
+                ::SetWindowText(Edit(id), text);
+            platform::PumpMessages();
+            for (UINT id : labels) {
+                SCOPED_TRACE(std::to_string(id) + " " + CString(text).ToUtf8() + " " + (f.face ? CString(f.face).ToUtf8() : "dialog font"));
+                const QRect at = Widget(Edit(id))->geometry();
+                platform::DrawTextsWithQt(TRUE);
+                const QImage qt = screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+                platform::DrawTextsWithQt(FALSE);
+                EXPECT_EQ(Difference(screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32), qt), "");
+                own += platform::DrawTextsWithQt(FALSE);
+            }
+        }
+    }
+    EXPECT_GT(own, 40); // the one-line left-aligned ones drew their text themselves
 }
