@@ -11,7 +11,9 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -227,17 +229,33 @@ QTreeWidget* MakeTree(HWND h, QWidget* parent)
     return t;
 }
 
+// The list's client width as Win32 gives it: inside its frame, less the vertical scroll bar
+// when its rows need one. Worked out from the rows, since Qt shows its scroll bars only at
+// its next layout.
+int ClientWidth(HWND h, ListTree* t)
+{
+    const int frame = t->frameWidth();
+    int height = h->geom.height() - 2 * frame;
+    if (!t->header()->isHidden())
+        height -= t->header()->sizeHint().height();
+    const int rows = t->topLevelItemCount();
+    const bool scrolls = rows > 0 && t->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+                         rows * t->sizeHintForRow(0) > height;
+    return h->geom.width() - 2 * frame -
+           (scrolls ? t->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, t->verticalScrollBar()) : 0);
+}
+
 void AutosizeColumn(HWND h, ListTree* t, int col, bool useHeader)
 {
     int w = t->ContentWidth(col);
     if (useHeader) {
         w = std::max(w, t->Width(t->headerItem()->text(col)));
         if (col == t->columnCount() - 1) {
-            // The last column fills the rest of the control.
+            // The last column fills the rest of the client area.
             int used = 0;
             for (int c = 0; c < col; ++c)
                 used += t->header()->sectionSize(c);
-            w = std::max(w, h->geom.width() - used - 4);
+            w = std::max(w, ClientWidth(h, t) - used);
         }
     }
     t->header()->resizeSection(col, std::max(0, w));

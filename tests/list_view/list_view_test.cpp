@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -105,6 +107,27 @@ TEST_F(ListView, ContentWidthFollowsEveryChangeOfItsCells)
             EXPECT_EQ(Autosized(col), Measured(col)) << col;
     }
     EXPECT_EQ(l.GetItemCount(), 1);
+}
+
+// The last column sized with its header fills the client area: inside the frame, less the
+// vertical scroll bar when the rows need one, so no horizontal scroll bar comes and the
+// last column is seen whole.
+TEST_F(ListView, TheLastColumnFillsTheClientAreaLessTheScrollBarItsRowsNeed)
+{
+    dlg.ShowWindow(SW_SHOW);
+    QTreeWidget* t = Tree();
+    for (int rows : {3, 40}) {
+        SCOPED_TRACE(rows);
+        l.DeleteAllItems();
+        for (int i = 0; i < rows; ++i)
+            l.InsertItem(i, CString::Formatted(L"%d", i));
+        l.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
+        platform::PumpMessages();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(t->verticalScrollBar()->isVisible(), rows == 40);
+        EXPECT_FALSE(t->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(l.GetColumnWidth(0) + l.GetColumnWidth(1), t->viewport()->width());
+    }
 }
 
 TEST_F(ListView, NextItemComesFromTheSelectionAndTheFocus)

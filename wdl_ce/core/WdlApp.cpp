@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "AppProfile.h"
 #include "CodeTables.h"
@@ -461,6 +462,9 @@ BOOL CWdlApp::InitInstance()
         return FALSE;
     }
 
+    // The key bitmaps are read beside the start, for the main screen's keyboard.
+    VellReadBitmapsAhead();
+
     // The volume and bark tables: without them no volume can be computed.
     TableError tableError;
     if (!LoadTheLogTables(tableError)) {
@@ -508,6 +512,14 @@ BOOL CWdlApp::InitInstance()
     SetRegistryKey(L"VELLA");
     SetActiveDlg(nullptr);
 
+    // The run-at-event registrations (one durable registry commit) are made on a thread of
+    // their own while the status window shows and the database tables open, which read
+    // nothing of the registry; the start waits for them before the code tables, which do.
+    std::jthread registrations([] {
+        platform::RegistryBatch batch; // both registrations in one durable commit
+        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
+        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
+    });
     m_pInfoDlg = new CInfoDlg;
     m_pInfoDlg->Create();
     ShowStatus(SW_SHOW, L"Inicializácia...");
@@ -522,6 +534,8 @@ BOOL CWdlApp::InitInstance()
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());
     theRezivo.Reset(CString());
+    registrations.join();
+    m_bEventsSet = true;
 
     // The quick species and qualities start from their initial codes at every start.
     ResetCodeTables();
@@ -551,13 +565,6 @@ BOOL CWdlApp::InitInstance()
     ZebraMode = printer.canon;
 
     FillListSelection();
-
-    {
-        platform::RegistryBatch batch; // both registrations in one durable commit
-        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
-        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
-    }
-    m_bEventsSet = true;
 
     SetCursor(nullptr);
     HideStatus();
