@@ -1,9 +1,16 @@
 #include "VellKeyboard.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+
 #include <cwchar>
+#include <future>
+#include <mutex>
+#include <unordered_map>
 
 bool CVellKey::LabelIs(LPCTSTR s) const
 {
@@ -59,9 +66,78 @@ QImage VellLoadBitmap(int nBitmapID)
     return VellBitmapResource(nBitmapID);
 }
 
-QImage VellBitmapResource(int nBitmapID)
+namespace {
+
+QImage ReadBitmapResource(const QString& path)
 {
-    QImageReader reader(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapID), "png");
+    QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+// Decoded key bitmaps by id, each read from its resource once per process (a keyboard is
+// drawn again whenever a key of it is pressed or let go).
+struct BitmapCache {
+    std::mutex mutex;
+    std::unordered_map<int, QImage> images;
+    std::shared_future<void> readAhead; // every resource, read on a thread of its own
+
+    void Keep(int id, const QImage& image)
+    {
+        std::lock_guard lock(mutex);
+        images.emplace(id, image);
+    }
+    bool Find(int id, QImage& image)
+    {
+        std::shared_future<void> ahead;
+        {
+            std::lock_guard lock(mutex);
+            ahead = readAhead;
+        }
+        // A reading ahead that has begun is waited for rather than done twice.
+        if (ahead.valid())
+            ahead.wait();
+        std::lock_guard lock(mutex);
+        auto it = images.find(id);
+        if (it == images.end())
+            return false;
+        image = it->second;
+        return true;
+    }
+};
+
+BitmapCache& Cache()
+{
+    static BitmapCache cache;
+    return cache;
+}
+
+} // namespace
+
+QImage VellBitmapResource(int nBitmapID)
+{
+    QImage image;
+    if (Cache().Find(nBitmapID, image))
+        return image;
+    image = ReadBitmapResource(QStringLiteral(":/bitmaps/%1.png").arg(nBitmapID));
+    Cache().Keep(nBitmapID, image);
+    return image;
+}
+
+void VellReadBitmapsAhead()
+{
+    BitmapCache& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.readAhead.valid())
+        return;
+    cache.readAhead = std::async(std::launch::async, [&cache] {
+        QDirIterator it(QStringLiteral(":/bitmaps"), {QStringLiteral("*.png")}, QDir::Files);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            bool ok = false;
+            const int id = it.fileInfo().completeBaseName().toInt(&ok);
+            if (ok)
+                cache.Keep(id, ReadBitmapResource(path));
+        }
+    }).share();
 }

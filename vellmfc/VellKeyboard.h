@@ -198,5 +198,8 @@ using VellBitmapLoader = std::function<QImage(int)>;
 void VellSetBitmapLoader(VellBitmapLoader loader);
 QImage VellLoadBitmap(int nBitmapID);
 // The resource ":/bitmaps/<id>.png" read as PNG only, so that no image format plugin
-// is loaded to be asked about it; null when missing.
+// is loaded to be asked about it; null when missing. Each is read once per process.
 QImage VellBitmapResource(int nBitmapID);
+// Reads every ":/bitmaps/<id>.png" on a thread of its own, so that the first keyboard
+// drawn finds them read; VellBitmapResource waits for a reading that has begun.
+void VellReadBitmapsAhead();

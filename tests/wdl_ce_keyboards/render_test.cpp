@@ -36,6 +36,20 @@ TEST(KeyBitmaps, EveryIdLoadsAtItsSize)
     VellSetBitmapLoader(nullptr);
 }
 
+// The start reads every key bitmap ahead on a thread; what the keyboards then get is the
+// picture Qt reads from the resource, for each id, and a missing id stays missing.
+TEST(KeyBitmaps, ReadAheadGivesEachPictureAsReadFromItsResource)
+{
+    VellReadBitmapsAhead();
+    VellReadBitmapsAhead(); // a second call begins no second reading
+    for (int id : {144, 145, 151, 153, 154, 156, 158, 159, 160, 161, 162, 163, 164, 165}) {
+        const QImage img = VellBitmapResource(id);
+        ASSERT_FALSE(img.isNull()) << id;
+        EXPECT_EQ(QImage(QStringLiteral(":/bitmaps/%1.png").arg(id)), img) << id;
+    }
+    EXPECT_TRUE(VellBitmapResource(152).isNull());
+}
+
 TEST(KeyboardScreens, ScreenshotOfEachKeyboard)
 {
     struct Shot { const char* name; CVellKeyboard* kb; };

@@ -462,6 +462,9 @@ BOOL CWdlApp::InitInstance()
         return FALSE;
     }
 
+    // The key bitmaps are read beside the start, for the main screen's keyboard.
+    VellReadBitmapsAhead();
+
     // The volume and bark tables: without them no volume can be computed.
     TableError tableError;
     if (!LoadTheLogTables(tableError)) {
