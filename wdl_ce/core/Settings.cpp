@@ -113,6 +113,7 @@ bool IsSecretKey(const CString& section, const CString& key)
 
 void LoadPrinterSettings(PrinterSettings& current)
 {
+    platform::RegistryBatch batch; // the reads under one lock of the registry file
     current.type = GetInt(kPrinter, kPrinterType, current.type);
     current.port = GetInt(kPrinter, kPrinterPort, current.port);
     current.fieldSoftware = GetInt(kPrinter, kPrinterFieldSoftware, current.fieldSoftware);
@@ -181,6 +182,7 @@ CString GetQualityKey(int n) { return GetText(kAkosti, Numbered(L"Akost", n)); }
 
 void LoadQualityCodes()
 {
+    platform::RegistryBatch batch; // the 24 reads under one lock of the registry file
     for (int n = 1; n <= kQualityKeys; ++n) {
         CString code = GetQualityKey(n);
         SetQualityCode(n - 1, code.IsEmpty() ? L"   " : code.c_str());
