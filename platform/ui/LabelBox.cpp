@@ -8,7 +8,42 @@
 
 #include "EditBox.h"
 
+#include <deque>
+
 namespace platform::ui {
+namespace {
+
+std::shared_ptr<const LabelLine> LaidOut(const QString& text, const QFont& font, const QSize& size)
+{
+    static auto* recent = new std::deque<std::shared_ptr<const LabelLine>>; // newest first
+    for (const auto& l : *recent)
+        if (l->text == text && l->size == size && l->font == font)
+            return l;
+    auto l = std::make_shared<LabelLine>();
+    l->text = text;
+    l->font = font;
+    l->size = size;
+    l->layout.setText(text);
+    l->layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft);
+    l->layout.setTextOption(option);
+    l->layout.setCacheEnabled(true);
+    l->layout.beginLayout();
+    QTextLine line = l->layout.createLine();
+    line.setLineWidth(qMax<qreal>(0, size.width()));
+    line.setPosition(QPointF(0, 0));
+    // The label lays out no line below one that reaches its bottom.
+    l->whole = line.ascent() + line.descent() >= size.height() || !l->layout.createLine().isValid();
+    l->layout.endLayout();
+    recent->push_front(l);
+    if (recent->size() > 8)
+        recent->pop_back();
+    return l;
+}
+
+} // namespace
 
 void LabelBox::paintEvent(QPaintEvent* e)
 {
@@ -37,28 +72,11 @@ bool LabelBox::DrawPlainText()
             c == QChar::ParagraphSeparator)
             return false;
     const QRect r = contentsRect();
-    if (t != m_layoutText || font() != m_layoutFont || r.width() != m_layoutWidth) {
-        m_layoutText = t;
-        m_layoutFont = font();
-        m_layoutWidth = r.width();
-        m_layout.setText(t);
-        m_layout.setFont(m_layoutFont);
-        QTextOption option;
-        option.setTextDirection(Qt::LeftToRight);
-        option.setAlignment(Qt::AlignLeft);
-        m_layout.setTextOption(option);
-        m_layout.setCacheEnabled(true);
-        m_layout.beginLayout();
-        QTextLine line = m_layout.createLine();
-        line.setLineWidth(qMax<qreal>(0, r.width()));
-        line.setPosition(QPointF(0, 0));
-        // The label lays out no line below one that reaches its bottom.
-        m_oneLine = line.ascent() + line.descent() >= r.height() || !m_layout.createLine().isValid();
-        m_layout.endLayout();
-    }
-    if (!m_oneLine)
+    if (!m_line || m_line->text != t || m_line->size != r.size() || m_line->font != font())
+        m_line = LaidOut(t, font(), r.size());
+    if (!m_line->whole)
         return false;
-    const QTextLine line = m_layout.lineAt(0);
+    const QTextLine line = m_line->layout.lineAt(0);
     QStyleOption opt;
     opt.initFrom(this);
     QPainter p(this);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -308,4 +309,18 @@ TEST_F(EditPixels, PlainStaticTextIsDrawnAsTheLabelDrawsIt)
         }
     }
     EXPECT_GT(own, 40); // the one-line left-aligned ones drew their text themselves
+
+    // The same wrapping text in a label made taller: now two lines, Qt's to draw.
+    HWND line = Edit(IDC_LINE);
+    ::SetWindowText(line, texts[std::size(texts) - 1]);
+    for (int height : {15, 40, 15}) {
+        SCOPED_TRACE(height);
+        ::MoveWindow(line, 0, 200, 240, height, TRUE);
+        platform::PumpMessages();
+        const QRect at = Widget(line)->geometry();
+        platform::DrawTextsWithQt(TRUE);
+        const QImage qt = screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+        platform::DrawTextsWithQt(FALSE);
+        EXPECT_EQ(Difference(screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32), qt), "");
+    }
 }
