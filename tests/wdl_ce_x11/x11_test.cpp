@@ -817,6 +817,14 @@ TEST_F(X11, TheOverviewScrollsItsLogsAndShowsThePolesAndSawnTimberOfTheirTabs)
     };
     ASSERT_TRUE(x.WaitFor("overview_logs", [&](const QImage& s) { return tab(s, L"Výrezy") && rowsShown(s); }));
     const QImage top = rows(x.Shot());
+    // The columns fit beside the vertical scroll bar: no horizontal one (its left arrow, a
+    // dark grey glyph, would lie at 5..14, 214..226) hides the volumes' column.
+    const QImage shown = x.Shot();
+    bool arrow = false;
+    for (int y = 214; y < 227; ++y)
+        for (int col = 4; col < 15; ++col)
+            arrow |= shown.valid(col, y) && qGray(shown.pixel(col, y)) < 128;
+    EXPECT_FALSE(arrow) << "a horizontal scroll bar under the logs";
 
     // A tap on the vertical scroll bar's trough pages down: other rows are shown.
     x.Tap(231, 150);
