@@ -2,6 +2,7 @@
 #include "App.h"
 #include "AppProfile.h"
 #include "FontConfigReadAhead.h"
+#include "SessionBus.h"
 #include "WndInternal.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ void AfxPostQuitMessage(int code) { PostQuitMessage(code); }
 
 int AfxWinMain(int argc, char** argv)
 {
+    platform::KeepOffAnAbsentSessionBus(); // before the threads below
     std::unique_ptr<QApplication> own;
     // The thread that reads the fonts beside the start ends before the application object.
     struct FontsRead {

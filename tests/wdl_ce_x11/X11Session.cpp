@@ -4,15 +4,19 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -31,16 +35,21 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // env: NAME=value replaces or adds a variable; a NAME alone drops it.
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
         bool replaced = false;
-        for (const auto& over : env)
-            replaced |= s.compare(0, over.find('=') + 1, over, 0, over.find('=') + 1) == 0;
+        for (const auto& over : env) {
+            const size_t name = std::min(over.find('='), over.size());
+            replaced |= s.compare(0, name, over, 0, name) == 0 && s.size() > name && s[name] == '=';
+        }
         if (!replaced)
             envStrings.push_back(s);
     }
-    envStrings.insert(envStrings.end(), env.begin(), env.end());
+    for (const auto& over : env)
+        if (over.find('=') != std::string::npos)
+            envStrings.push_back(over);
     std::vector<char*> envp;
     for (auto& s : envStrings)
         envp.push_back(s.data());
@@ -123,6 +132,18 @@ std::string X11Session::Start(const std::string& deviceRoot)
         return "Xvfb did not start (see " + log + ")";
     m_display = ":" + number;
     m_root = deviceRoot;
+    // A stand-in `dbus-launch` first on the program's PATH, to see whether the program ever
+    // runs one (it must not: the handheld has no session bus).
+    char dir[] = "/tmp/wdl-x11-path-XXXXXX";
+    if (!mkdtemp(dir))
+        return "no folder for the PATH stand-ins";
+    m_pathDir = dir;
+    const std::string launcher = m_pathDir + "/dbus-launch";
+    if (FILE* f = fopen(launcher.c_str(), "w")) {
+        fprintf(f, "#!/bin/sh\ntouch '%s/ran'\nexit 1\n", m_pathDir.c_str());
+        fclose(f);
+    }
+    chmod(launcher.c_str(), 0755);
     return StartProgram();
 }
 
@@ -130,7 +151,9 @@ std::string X11Session::StartProgram()
 {
     const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
     m_app = Spawn({std::string(WDL_BIN_DIR) + "/WDL_CE"},
-                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root, "WDL_SOUND=0", "TZ=UTC"},
+                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root, "WDL_SOUND=0", "TZ=UTC",
+                   "PATH=" + m_pathDir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
+                   "DBUS_SESSION_BUS_ADDRESS"},
                   log);
     if (m_app <= 0)
         return "WDL_CE did not start";
@@ -159,6 +182,15 @@ void X11Session::Stop()
 {
     End(m_app);
     End(m_xvfb);
+    if (!m_pathDir.empty()) {
+        std::filesystem::remove_all(m_pathDir);
+        m_pathDir.clear();
+    }
+}
+
+bool X11Session::RanSessionBusLauncher() const
+{
+    return !m_pathDir.empty() && std::filesystem::exists(m_pathDir + "/ran");
 }
 
 std::string X11Session::Run(const std::string& command, int* status) const

@@ -50,6 +50,8 @@ public:
     // Waits until there is none; false when one stayed.
     bool WaitForNoPopup() const;
     pid_t ProgramPid() const { return m_app; }
+    // Whether the program ran `dbus-launch` (a stand-in first on its PATH) since the start.
+    bool RanSessionBusLauncher() const;
 
 private:
     std::string StartProgram();
@@ -60,6 +62,7 @@ private:
     std::string m_display;
     std::string m_root;
     std::string m_window; // X window id of the device screen
+    std::string m_pathDir; // the PATH stand-ins
 };
 
 // A pixel of the screenshot reads black or white (anti-aliased text in between is neither).

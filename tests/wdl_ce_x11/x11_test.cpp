@@ -232,7 +232,12 @@ protected:
         ASSERT_EQ(why, "");
         ASSERT_TRUE(x.WaitFor("start", MainScreen));
     }
-    void TearDown() override { x.Stop(); }
+    void TearDown() override
+    {
+        // With no session bus, no start forks to launch one (the fork could hang the start).
+        EXPECT_FALSE(x.RanSessionBusLauncher());
+        x.Stop();
+    }
     std::string Db() const { return dev.path("WDL_CE/WDL_CE.cdb"); }
     // Waits until the database (the program's, or another file) answers the query with
     // these rows.
