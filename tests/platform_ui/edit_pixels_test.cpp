@@ -78,6 +78,13 @@ public:
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
 };
 
+// A font given to the controls under test; no face: the dialog's own font.
+struct FontCase {
+    const wchar_t* face;
+    int tenths;
+    LONG weight;
+};
+
 class EditPixels : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,6 +100,21 @@ protected:
         platform::PumpMessages();
     }
     HWND Edit(UINT id) { return ::GetDlgItem(dlg.m_hWnd, int(id)); }
+    // Makes the font (when the case names a face) and gives it to each control.
+    template <size_t N> bool SetFont(CFont& font, const FontCase& f, const UINT (&ids)[N])
+    {
+        if (!f.face)
+            return true;
+        LOGFONT lf{};
+        lf.lfHeight = f.tenths;
+        lf.lfWeight = f.weight;
+        wcsncpy(lf.lfFaceName, f.face, LF_FACESIZE - 1);
+        if (!font.CreatePointFontIndirect(&lf))
+            return false;
+        for (UINT id : ids)
+            ::SendMessage(Edit(id), WM_SETFONT, WPARAM(font.m_hObject), TRUE);
+        return true;
+    }
     ColouringDialog dlg{IDD_EDITS};
 };
 
@@ -100,25 +122,14 @@ protected:
 
 TEST_F(EditPixels, PlainTextIsDrawnAsTheLineEditDrawsIt)
 {
-    struct FontCase {
-        const wchar_t* face;
-        int tenths;
-        LONG weight;
-    } fonts[] = {{nullptr, 0, 0}, {L"Tahoma", 100, FW_BOLD}, {L"Tahoma", 140, FW_NORMAL}, {L"Courier New", 90, FW_NORMAL}};
+    const FontCase fonts[] = {
+        {nullptr, 0, 0}, {L"Tahoma", 100, FW_BOLD}, {L"Tahoma", 140, FW_NORMAL}, {L"Courier New", 90, FW_NORMAL}};
     const wchar_t* texts[] = {L"", L"     7", L" 4.00", L"KK", L"  1", L"0 ", L"gjpqy|", L"Čerešňa ÁÉŽ",
                               L"a\tb", L"x\x01y", L"a very long text that cannot fit into any of these edits"};
     int own = 0;
     for (const FontCase& f : fonts) {
         CFont font;
-        if (f.face) {
-            LOGFONT lf{};
-            lf.lfHeight = f.tenths;
-            lf.lfWeight = f.weight;
-            wcsncpy(lf.lfFaceName, f.face, LF_FACESIZE - 1);
-            ASSERT_TRUE(font.CreatePointFontIndirect(&lf));
-            for (UINT id : kAll)
-                ::SendMessage(Edit(id), WM_SETFONT, WPARAM(font.m_hObject), TRUE);
-        }
+        ASSERT_TRUE(SetFont(font, f, kAll));
         for (const wchar_t* text : texts) {
             for (UINT id : kAll)
                 ::SetWindowText(Edit(id), text);
@@ -272,11 +283,8 @@ TEST_F(EditPixels, TextsSetBeforeARepaintAreDrawnOnceInTheirLastState)
 TEST_F(EditPixels, PlainStaticTextIsDrawnAsTheLabelDrawsIt)
 {
     const UINT labels[] = {IDC_LINE, IDC_TALLTEXT, IDC_NARROWTEXT, IDC_CENTERTEXT, IDC_OFFTEXT};
-    struct FontCase {
-        const wchar_t* face;
-        int tenths;
-        LONG weight;
-    } fonts[] = {{nullptr, 0, 0}, {L"Tahoma", 110, FW_NORMAL}, {L"Tahoma", 90, FW_BOLD}, {L"Courier New", 100, FW_NORMAL}};
+    const FontCase fonts[] = {
+        {nullptr, 0, 0}, {L"Tahoma", 110, FW_NORMAL}, {L"Tahoma", 90, FW_BOLD}, {L"Courier New", 100, FW_NORMAL}};
     const wchar_t* texts[] = {L"", L"dl", L"m3", L"12 SM Vy 1  4.00  30  0.26 gjpq",
                               L"Čerešňa ÁÉŽ ľťď", L"Zoznam: Bench", L"a && b", L"two\nlines",
                               L"a line long enough to be wrapped by every one of these labels, twice over"};
@@ -284,15 +292,7 @@ TEST_F(EditPixels, PlainStaticTextIsDrawnAsTheLabelDrawsIt)
     int own = 0;
     for (const FontCase& f : fonts) {
         CFont font;
-        if (f.face) {
-            LOGFONT lf{};
-            lf.lfHeight = f.tenths;
-            lf.lfWeight = f.weight;
-            wcsncpy(lf.lfFaceName, f.face, LF_FACESIZE - 1);
-            ASSERT_TRUE(font.CreatePointFontIndirect(&lf));
-            for (UINT id : labels)
-                ::SendMessage(Edit(id), WM_SETFONT, WPARAM(font.m_hObject), TRUE);
-        }
+        ASSERT_TRUE(SetFont(font, f, labels));
         for (const wchar_t* text : texts) {
             for (UINT id : labels)
                 ::SetWindowText(Edit(id), text);
