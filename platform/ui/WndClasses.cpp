@@ -906,8 +906,8 @@ void Repaint(HWND h, const QRect& r)
 
 void ApplyEditText(HWND h)
 {
-    if (Alive(h))
-        Edit(h);
+    if (EditBox* b = Alive(h) ? Box(h) : nullptr)
+        b->ApplyText();
 }
 
 void NotifyParent(HWND h, UINT code)
