@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CodePage.h"
@@ -124,6 +129,7 @@ public:
 
     const CString& TooWide() const { return m_tooWide; }
     const std::string& Bytes() const { return m_out; }
+    std::string TakeBytes() { return std::move(m_out); }
 
 private:
     UINT m_codePage;
@@ -458,7 +464,64 @@ ExportResult ExportFailed(ExportResult result, long currentFileId, const DatFile
     return result;
 }
 
-ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
+namespace {
+
+// What marking lists found: the names of lists whose row could not be saved, and whether
+// the header table could not be read.
+struct Marks {
+    std::vector<CString> unmarked;
+    bool readFailed = false;
+    bool Clean() const { return unmarked.empty() && !readFailed; }
+};
+
+// Marks the lists transferred, within the caller's transaction.
+Marks MarkRows(const std::set<long>& lists)
+{
+    Marks m;
+    CVellDBOwnDataset h(theHlavicka);
+    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+    for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
+        if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
+            continue;
+        h.Read();
+        h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
+        if (!h.SaveDS()) {
+            CString name = h.Load(nameCol).bstrVal;
+            name.TrimRight(L' ');
+            m.unmarked.push_back(name);
+        }
+    }
+    m.readFailed = h.ReadFailed() != 0;
+    return m;
+}
+
+// Says what could not be marked; true when every list was.
+bool SayMarks(const Marks& m, bool committed, const DatFileUi& ui)
+{
+    for (const CString& name : m.unmarked)
+        Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
+    if (m.readFailed || !committed)
+        Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
+    return m.Clean() && committed;
+}
+
+// False (and said) when a list could not be marked: it stays marked and travels again.
+bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
+{
+    // All marks of one export in one transaction (one durable commit); the boxes come after it.
+    Marks m;
+    bool committed = false;
+    {
+        CVellDBTransaction tx;
+        m = MarkRows(lists);
+        committed = tx.Commit();
+    }
+    return SayMarks(m, committed, ui);
+}
+
+// The export; with mark, the lists whose files were written are marked transferred too,
+// as MarkTransferred marks them after it.
+ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
 {
     ExportResult result;
     const long currentBefore = currentFileId;
@@ -494,9 +557,26 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     if (h.ReadFailed())
         return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
 
+    // The files of the last export go first; one that stays would travel as if new. They
+    // are set aside at once (so are the temporary files of an export killed on its way),
+    // on a thread of their own while the pieces are read, and their space is used for the
+    // new files (see below).
+    platform::SetAsideFiles old;
+    bool cleared = false;
+    CString notCleared;
+    auto clear = [&] { cleared = old.AddMatching(L"\\*.dat", &notCleared); };
+    std::jthread clearing;
+    try {
+        clearing = std::jthread(clear);
+    } catch (const std::system_error&) { // no thread: cleared here
+        clear();
+    }
+
     // The pieces: one forward pass over each table for all marked lists, each list's rows
     // in ID order.
-    if (!lists.empty()) {
+    auto readPieces = [&] {
+        if (lists.empty())
+            return true;
         CString filter = L"ID_File IN (";
         for (size_t i = 0; i < lists.size(); ++i)
             filter.AppendFormat(i ? L", %d" : L"%d", lists[i].id);
@@ -513,19 +593,19 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
                     record.Write(lists[it->second].lines);
             }
             if (ds->ReadFailed())
-                return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
+                return false;
         }
+        return true;
+    };
+    const bool piecesRead = readPieces();
+    if (clearing.joinable())
+        clearing.join();
+    if (!piecesRead) { // nothing is written: the old files take their names again
+        old.PutBack();
+        return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
     }
-
-    // The files of the last export go first; one that stays would travel as if new. They
-    // are set aside at once and their space is used for the new files (see below).
-    platform::SetAsideFiles old;
-    for (const CString& name : FindFiles(L"\\*.dat"))
-        if (!old.Add(L"\\" + name))
-            return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
-    // So do the temporary files of an export that was killed on its way.
-    for (const CString& name : FindFiles(L"\\*.dat.wdltmp-*"))
-        old.Add(L"\\" + name);
+    if (!cleared)
+        return ExportFailed(result, currentBefore, ui, L"Súbor " + notCleared + L" sa nedá vymazať!");
 
     // The files of one export are written together, into the space of the old files, and
     // synced together (WriteWholeFiles); each is complete and durable under its name before
@@ -547,10 +627,34 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
             continue;
         }
         taken.insert(folded);
-        files.push_back({L"\\" + p.fileName, p.lines.Bytes()});
+        files.push_back({L"\\" + p.fileName, p.lines.TakeBytes()});
         toWrite.push_back(&p);
     }
-    const std::vector<bool> written = platform::WriteWholeFiles(files, &old);
+
+    // With the marks: the rows are marked while the files are written, in one transaction
+    // that is committed only when every file is durable under its name and the marker is
+    // written. Anything amiss, and it is rolled back (before any box) and the lists are
+    // marked afterwards as MarkTransferred marks them.
+    std::optional<CVellDBTransaction> tx;
+    Marks marks;
+    std::function<void()> meanwhile;
+    if (mark && !toWrite.empty()) {
+        meanwhile = [&] {
+            std::set<long> ids;
+            for (const Pending* p : toWrite)
+                ids.insert(p->id);
+            tx.emplace();
+            marks = MarkRows(ids);
+        };
+    }
+    const std::vector<bool> written = platform::WriteWholeFiles(files, &old, meanwhile);
+    auto dropMarks = [&] {
+        if (tx)
+            tx->Rollback();
+        tx.reset();
+    };
+    if (std::find(written.begin(), written.end(), false) != written.end())
+        dropMarks();
     for (size_t i = 0; i < toWrite.size(); ++i) {
         if (!written[i]) {
             Box(ui, L"Could not create the file!");
@@ -563,49 +667,44 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     }
 
     result.markerWritten = WriteFile(kMarker, std::string());
-    if (!result.markerWritten)
+    if (!result.markerWritten) {
+        dropMarks();
         Box(ui, L"Datei kann nicht erzeugt werden!");
+    }
+    bool marked = false, committed = false;
+    if (tx && marks.Clean()) {
+        committed = tx->Commit();
+        marked = true;
+    }
+    dropMarks();
 
     Wait(ui, false);
     Status(ui, CString());
     result.currentFileId = currentFileId;
+    if (mark) {
+        if (marked)
+            SayMarks(marks, committed, ui);
+        else
+            MarkLists(g_exported, ui);
+        g_exported.clear();
+    }
     return result;
 }
 
-namespace {
+} // namespace
 
-// False (and said) when a list could not be marked: it stays marked and travels again.
-bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
+ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
 {
-    // All marks of one export in one transaction (one durable commit); the boxes come after it.
-    std::vector<CString> unmarked;
-    bool readFailed = false, committed = false;
-    {
-        CVellDBTransaction tx;
-        CVellDBOwnDataset h(theHlavicka);
-        const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
-        for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
-            if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
-                continue;
-            h.Read();
-            h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
-            if (!h.SaveDS()) {
-                CString name = h.Load(nameCol).bstrVal;
-                name.TrimRight(L' ');
-                unmarked.push_back(name);
-            }
-        }
-        readFailed = h.ReadFailed();
-        committed = tx.Commit();
-    }
-    for (const CString& name : unmarked)
-        Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
-    if (readFailed || !committed)
-        Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
-    return unmarked.empty() && !readFailed && committed;
+    return Export(currentFileId, ui, false);
 }
 
-} // namespace
+ExportResult ExportAndMarkTransferred(long currentFileId, const DatFileUi& ui)
+{
+    ExportResult r = Export(currentFileId, ui, true);
+    if (r.failed) // said as MarkTransferred after a failed export says it
+        MarkLists(std::set<long>(), ui);
+    return r;
+}
 
 bool MarkTransferred(const DatFileUi& ui)
 {
