@@ -218,55 +218,78 @@ Record SawnRecord(CVellDBDataset& ds)
 
 CString Riadok(int n) { return CString::Formatted(L"Riadok%d", n); }
 
-// The header records of the current header row.
-void WriteHeader(CVellDBDataset& h, LineWriter& w, const CString& fileName, unsigned long deviceNumber)
-{
-    auto text = [&](const CString& column, int width) { w.Value(h.LoadFormated(h.FindField(column)), width, false, column.c_str()); };
-
-    w.Text(L"AD");
-    w.Value(fileName, 14, false, L"Riadok28");
-    w.Value(CString::Formatted(L"%6lu", deviceNumber), 6, true, L"AD");
-    w.Text(L"WDL_CE       V 4.13");
-    w.EndLine();
-
-    w.Text(L"0X");
-    text(L"Typ", 1);
-    w.EndLine();
-
-    // DD.MM.YY from the stored DD.MM.YYYY.
-    std::wstring d = h.LoadFormated(h.FindField(L"Datum")).str();
-    if (d.size() < 10)
-        d.append(10 - d.size(), L' ');
-    w.Text(L"0A");
-    w.Text(std::wstring{d[0], d[1], L'.', d[3], d[4], L'.', d[8], d[9]});
-    text(Riadok(1), 20);
-    w.EndLine();
-
-    const wchar_t* const pairTags[] = {L"0B", L"0C", L"0D", L"0E", L"0F", L"0G", L"0e",
-                                       L"0f", L"0g", L"0h", L"0i", L"0j", L"0k"};
-    int n = 2;
-    for (const wchar_t* tag : pairTags) {
-        w.Text(tag);
-        text(Riadok(n), 20);
-        text(Riadok(n + 1), 20);
-        w.EndLine();
-        n += 2;
+// The header records of the current header row; the columns are looked up once.
+class HeaderWriter {
+public:
+    explicit HeaderWriter(CVellDBDataset& h) : m_h(h), m_typ(h.FindField(L"Typ")), m_datum(h.FindField(L"Datum"))
+    {
+        for (int n = 1; n <= kLines; ++n) {
+            m_names[n] = Riadok(n);
+            m_lines[n] = h.FindField(m_names[n]);
+        }
     }
 
-    w.Text(L"0l                    ");
-    text(Riadok(29), 20);
-    w.EndLine();
+    void Write(LineWriter& w, const CString& fileName, unsigned long deviceNumber)
+    {
+        w.Text(L"AD");
+        w.Value(fileName, 14, false, L"Riadok28");
+        w.Value(CString::Formatted(L"%6lu", deviceNumber), 6, true, L"AD");
+        w.Text(L"WDL_CE       V 4.13");
+        w.EndLine();
 
-    w.Text(L"0m");
-    text(Riadok(30), 20);
-    text(Riadok(31), 20);
-    text(Riadok(32), 20);
-    w.EndLine();
+        w.Text(L"0X");
+        Column(w, m_typ, L"Typ", 1);
+        w.EndLine();
 
-    w.Text(L"0o");
-    text(L"Typ", 1);
-    w.EndLine();
-}
+        // DD.MM.YY from the stored DD.MM.YYYY.
+        std::wstring d = m_h.LoadFormated(m_datum).str();
+        if (d.size() < 10)
+            d.append(10 - d.size(), L' ');
+        w.Text(L"0A");
+        w.Text(std::wstring{d[0], d[1], L'.', d[3], d[4], L'.', d[8], d[9]});
+        Line(w, 1);
+        w.EndLine();
+
+        const wchar_t* const pairTags[] = {L"0B", L"0C", L"0D", L"0E", L"0F", L"0G", L"0e",
+                                           L"0f", L"0g", L"0h", L"0i", L"0j", L"0k"};
+        int n = 2;
+        for (const wchar_t* tag : pairTags) {
+            w.Text(tag);
+            Line(w, n);
+            Line(w, n + 1);
+            w.EndLine();
+            n += 2;
+        }
+
+        w.Text(L"0l                    ");
+        Line(w, 29);
+        w.EndLine();
+
+        w.Text(L"0m");
+        Line(w, 30);
+        Line(w, 31);
+        Line(w, 32);
+        w.EndLine();
+
+        w.Text(L"0o");
+        Column(w, m_typ, L"Typ", 1);
+        w.EndLine();
+    }
+
+private:
+    static constexpr int kLines = 32;
+
+    void Column(LineWriter& w, int column, const wchar_t* name, int width)
+    {
+        w.Value(m_h.LoadFormated(column), width, false, name);
+    }
+    void Line(LineWriter& w, int n) { Column(w, m_lines[n], m_names[n].c_str(), 20); }
+
+    CVellDBDataset& m_h;
+    int m_typ, m_datum;
+    int m_lines[kLines + 1] = {};
+    CString m_names[kLines + 1];
+};
 
 // Writes a whole file durably through a temporary file: a kill or a failure meanwhile
 // never leaves a cut file under the name.
@@ -542,6 +565,7 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
     Tables t;
     CVellDBDataset& h = t.header;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+    HeaderWriter header(h);
     for (h.ResetForward(CString()); !h.Eof(); h.MoveNextDS()) {
         if (h.ReadFailed())
             break;
@@ -550,7 +574,7 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
         Pending p{h.Load(idFile).lVal, h.Load(nameCol).bstrVal, CString(), LineWriter(codePage)};
         p.listName.TrimRight(L' ');
         p.fileName = DatFileName(p.listName);
-        WriteHeader(h, p.lines, p.fileName, deviceNumber);
+        header.Write(p.lines, p.fileName, deviceNumber);
         byId.emplace(p.id, lists.size());
         lists.push_back(std::move(p));
     }
