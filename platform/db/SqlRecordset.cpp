@@ -646,17 +646,22 @@ struct SqlRecordset::Impl {
             return;
         Fetched& f = winRows[size_t(p - winFirst)];
         f = Fetched();
-        sqlite3_bind_int64(fetch, 1, keys[size_t(p)]);
-        int ncols = std::min(sqlite3_column_count(fetch) - 1, int(cols.size()));
-        int rc = sqlite3_step(fetch);
+        // One row by its id (the window's statement would build its list of 128 ids for it).
+        sqlite3_stmt* one = Prepared("SELECT rowid, * FROM " + table + " WHERE rowid = ?1");
+        if (!one) {
+            winGen = db->generation - 1; // fetched afresh at the next use
+            return;
+        }
+        sqlite3_bind_int64(one, 1, keys[size_t(p)]);
+        int ncols = std::min(sqlite3_column_count(one) - 1, int(cols.size()));
+        int rc = sqlite3_step(one);
         if (rc == SQLITE_ROW) {
             f.exists = true;
             for (int i = 0; i < ncols; ++i)
-                f.values.push_back(Typed(cols[size_t(i)].kind, fetch, i + 1));
-            rc = sqlite3_step(fetch);
+                f.values.push_back(Typed(cols[size_t(i)].kind, one, i + 1));
+            rc = sqlite3_step(one);
         }
-        sqlite3_reset(fetch);
-        sqlite3_clear_bindings(fetch);
+        sqlite3_reset(one);
         if (rc != SQLITE_DONE)
             winGen = db->generation - 1; // fetched afresh at the next use
     }

@@ -11,7 +11,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -353,37 +355,70 @@ private:
     std::map<std::wstring, Folder> m_folders;
 };
 
-// fdatasync of every file, several at once: the device works on them together, and no
-// other program's writes are waited for (as they would be by a sync of the file system).
-std::vector<bool> SyncAll(const std::vector<int>& fds)
+// Runs work(0) ... work(count - 1) on up to 16 threads at once; the calling thread runs
+// meanwhile first, then joins them.
+void RunTogether(size_t count, const std::function<void(size_t)>& work, const std::function<void()>& meanwhile)
 {
-    std::vector<char> done(fds.size(), 0);
     std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < fds.size();)
-            done[i] = fds[i] < 0 || ::fdatasync(fds[i]) == 0;
+    auto worker = [&] {
+        for (size_t i; (i = next++) < count;)
+            work(i);
     };
-    const size_t threads = std::min<size_t>(fds.size(), 16);
+    const size_t threads = std::min<size_t>(count, 16);
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) {
+    for (size_t t = meanwhile ? 0 : 1; t < threads; ++t) {
         try {
-            pool.emplace_back(work);
+            pool.emplace_back(worker);
         } catch (const std::system_error&) { // no more threads: the ones there do the rest
             break;
         }
     }
-    work();
+    try {
+        if (meanwhile)
+            meanwhile();
+    } catch (...) { // the files are still written before it goes on
+        worker();
+        for (std::thread& t : pool)
+            t.join();
+        throw;
+    }
+    worker();
     for (std::thread& t : pool)
         t.join();
-    return std::vector<bool>(done.begin(), done.end());
 }
 
 } // namespace
 
 SetAsideFiles::~SetAsideFiles()
 {
-    for (const std::string& p : m_paths)
-        ::unlink(p.c_str());
+    for (const Entry& e : m_files)
+        ::unlink(e.aside.c_str());
+}
+
+// Renames host to a temporary name of the kind WriteWholeFiles uses, never one that exists.
+bool SetAsideFiles::RenameAside(const std::string& host)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int tries = 0; tries < 100; ++tries) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
+        std::string aside = host + suffix;
+        int r = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
+            struct stat taken;
+            r = LStat(aside, taken) ? (errno = EEXIST, -1) : ::rename(host.c_str(), aside.c_str());
+        }
+        if (r == 0) {
+            m_files.push_back({host, std::move(aside)});
+            return true;
+        }
+        if (errno != EEXIST) {
+            SetLastError(ErrnoToError(errno));
+            return false;
+        }
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
 }
 
 bool SetAsideFiles::Add(const CString& devicePath)
@@ -402,101 +437,137 @@ bool SetAsideFiles::Add(const CString& devicePath)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    // A temporary name of the kind WriteWholeFiles uses, never one that exists.
-    static unsigned counter = 0;
-    for (int tries = 0; tries < 100; ++tries) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
-        std::string aside = host + suffix;
-        int r = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
-            struct stat taken;
-            r = LStat(aside, taken) ? (errno = EEXIST, -1) : ::rename(host.c_str(), aside.c_str());
+    return RenameAside(host);
+}
+
+bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed)
+{
+    CString folder, last;
+    std::string dir;
+    if (!SplitLast(pattern, folder, last) || !MapDevicePath(folder, dir)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    // Every name first, so that no name given meanwhile is seen.
+    const CString leftover = last + L".wdltmp-*";
+    std::vector<std::pair<std::string, bool>> found; // name, set aside already
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n == "." || n == ".." || e->d_type == DT_DIR)
+                continue;
+            const CString name = CString::FromUtf8(n);
+            if (WildcardMatch(last, name))
+                found.emplace_back(n, false);
+            else if (WildcardMatch(leftover, name))
+                found.emplace_back(n, true);
         }
-        if (r == 0) {
-            m_paths.push_back(aside);
-            return true;
-        }
-        if (errno != EEXIST) {
-            SetLastError(ErrnoToError(errno));
+        ::closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [name, aside] : found) {
+        const std::string host = dir + "/" + name;
+        struct stat st;
+        if (!Stat(host, st) || S_ISDIR(st.st_mode)) // gone, a folder, or a link to one
+            continue;
+        if (aside) {
+            m_files.push_back({std::string(), host});
+        } else if (!RenameAside(host)) {
+            if (failed)
+                *failed = CString::FromUtf8(name);
             return false;
         }
     }
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return false;
+    return true;
 }
 
-std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse)
+void SetAsideFiles::PutBack()
 {
-    std::vector<bool> ok(files.size(), false);
-    std::vector<std::string> dst(files.size()), tmp(files.size());
-    std::vector<int> fds(files.size(), -1);
+    for (const Entry& e : m_files)
+        if (!e.name.empty())
+            ::renameat2(AT_FDCWD, e.aside.c_str(), AT_FDCWD, e.name.c_str(), RENAME_NOREPLACE);
+    m_files.clear(); // one that could not take its name again stays as it is, for a later export
+}
+
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse,
+                                  const std::function<void()>& meanwhile)
+{
+    const size_t count = files.size();
+    std::vector<std::string> dst(count), tmp(count), folder(count);
+    std::vector<size_t> todo;
     PathMapper paths;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         struct stat st;
         if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
             continue;
-        const std::string folder = fs::path(dst[i]).parent_path().string();
-        int out = -1;
-        // The space of a file set aside in the same folder, written over from the start.
-        while (out < 0 && reuse) {
-            auto& aside = reuse->m_paths;
-            auto it = std::find_if(aside.begin(), aside.end(),
-                                   [&](const std::string& p) { return fs::path(p).parent_path().string() == folder; });
-            if (it == aside.end())
-                break;
-            tmp[i] = *it;
-            aside.erase(it);
-            out = OpenToReuse(tmp[i]);
-        }
-        if (out < 0) {
-            tmp[i] = dst[i] + ".wdltmp-XXXXXX";
-            out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
-        }
-        if (out < 0) {
-            tmp[i].clear();
-            continue;
-        }
-        const std::string& bytes = files[i].bytes;
-        bool good = ::fchmod(out, 0644) == 0 && WriteAll(out, bytes) && ::ftruncate(out, off_t(bytes.size())) == 0;
-        if (!good) {
-            ::close(out);
-            ::unlink(tmp[i].c_str());
-            tmp[i].clear();
-            continue;
-        }
-        ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE); // the disk starts on it at once
-        fds[i] = out;
-        ok[i] = true;
+        folder[i] = fs::path(dst[i]).parent_path().string();
+        todo.push_back(i);
     }
-    // Every file's data on disk before any of them takes its name.
-    const std::vector<bool> synced = SyncAll(fds);
+    // The spaces of the files set aside, by folder.
+    std::map<std::string, std::vector<std::string>> spare;
+    if (reuse) {
+        for (SetAsideFiles::Entry& e : reuse->m_files)
+            spare[fs::path(e.aside).parent_path().string()].push_back(std::move(e.aside));
+        reuse->m_files.clear();
+    }
+    std::mutex spareLock;
+    auto takeSpare = [&](const std::string& dir, std::string& path) {
+        std::lock_guard<std::mutex> hold(spareLock);
+        auto it = spare.find(dir);
+        if (it == spare.end() || it->second.empty())
+            return false;
+        path = std::move(it->second.back());
+        it->second.pop_back();
+        return true;
+    };
+
+    // Each file is written, synced (fdatasync) and given its name on its own, several at
+    // once: the device works on them together, and no other program's writes are waited for
+    // (as they would be by a sync of the whole file system). A file takes its name only when
+    // its data is on disk.
+    std::vector<char> done(count, 0);
+    RunTogether(
+        todo.size(),
+        [&](size_t k) {
+            const size_t i = todo[k];
+            int out = -1;
+            while (out < 0 && takeSpare(folder[i], tmp[i])) // written over from the start
+                out = OpenToReuse(tmp[i]);
+            if (out < 0) {
+                tmp[i] = dst[i] + ".wdltmp-XXXXXX";
+                out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
+            }
+            if (out < 0)
+                return;
+            const std::string& bytes = files[i].bytes;
+            bool good = ::fchmod(out, 0644) == 0 && WriteAll(out, bytes) &&
+                        ::ftruncate(out, off_t(bytes.size())) == 0 && ::fdatasync(out) == 0;
+            good = ::close(out) == 0 && good;
+            good = good && ::rename(tmp[i].c_str(), dst[i].c_str()) == 0;
+            if (!good)
+                ::unlink(tmp[i].c_str());
+            done[i] = good;
+        },
+        meanwhile);
+
+    // Each folder synced once, after every name in it.
+    std::vector<bool> ok(count, false);
     std::vector<std::string> folders;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!ok[i])
-            continue;
-        const bool closed = ::close(fds[i]) == 0;
-        if (!synced[i] || !closed || ::rename(tmp[i].c_str(), dst[i].c_str()) != 0) {
-            ::unlink(tmp[i].c_str());
-            ok[i] = false;
-            continue;
-        }
-        std::string folder = fs::path(dst[i]).parent_path().string();
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
+    for (size_t i : todo) {
+        ok[i] = done[i] != 0;
+        if (ok[i] && std::find(folders.begin(), folders.end(), folder[i]) == folders.end())
+            folders.push_back(folder[i]);
     }
-    for (const std::string& folder : folders) {
-        if (SyncParentFolder(folder + "/x"))
+    for (const std::string& f : folders) {
+        if (SyncParentFolder(f + "/x"))
             continue;
-        for (size_t i = 0; i < files.size(); ++i)
-            if (ok[i] && fs::path(dst[i]).parent_path().string() == folder)
+        for (size_t i : todo)
+            if (folder[i] == f)
                 ok[i] = false;
     }
-    if (reuse) { // what was not written over goes now
-        for (const std::string& p : reuse->m_paths)
+    for (auto& [dir, left] : spare) // what was not written over goes now
+        for (const std::string& p : left)
             ::unlink(p.c_str());
-        reuse->m_paths.clear();
-    }
     return ok;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -118,18 +119,35 @@ public:
     // False (SetLastError, the file left as it was) when it cannot be set aside: missing,
     // a folder, or not to be renamed.
     bool Add(const CString& devicePath);
+    // Every file of a folder whose name matches the pattern's last component ("\*.dat":
+    // "*" and "?", without regard to case, as FindFirstFile matches), folders and links to
+    // folders not, in name order; the temporary files that a set-aside of such a file left
+    // there (a process killed on its way) are taken up as set aside already. False at the
+    // first file that cannot be set aside (its name in failed); the ones before stay set aside.
+    bool AddMatching(const CString& pattern, CString* failed = nullptr);
+    // Every file set aside takes its name again (one that cannot stays under its temporary
+    // name, for a later set-aside to take up); nothing is set aside any more.
+    void PutBack();
 
 private:
-    friend std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>&, SetAsideFiles*);
-    std::vector<std::string> m_paths; // Linux paths of the temporary names
+    struct Entry {
+        std::string name;  // Linux path it had, empty for a file taken up as set aside
+        std::string aside; // Linux path of its temporary name
+    };
+    bool RenameAside(const std::string& host);
+    friend std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>&, SetAsideFiles*,
+                                             const std::function<void()>&);
+    std::vector<Entry> m_files;
 };
 
-// The same for several files at once, synced together: every file is written to its
-// temporary file (or into the space of a file set aside in its folder), all of them are
-// synced at once (fdatasync, several together), then each takes its name and each folder
-// is synced once; files set aside and not written over are deleted. ok[i] tells whether
-// file i is complete and durable under its name; a file that failed leaves nothing behind.
-std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse = nullptr);
+// The same for several files at once: every file is written to a temporary file (or into
+// the space of a file set aside in its folder), synced (fdatasync, several files at once)
+// and then renamed to its name; then each folder is synced once, and the files set aside
+// and not written over are deleted. ok[i] tells whether file i is complete and durable
+// under its name; a file that failed leaves nothing behind. The calling thread runs
+// meanwhile (when given) while the files are written.
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse = nullptr,
+                                  const std::function<void()>& meanwhile = {});
 
 // Reads a whole file that comes from outside (an import file, the settings file).
 // Only a regular file inside the device folder is read: a symbolic link, a FIFO or

@@ -96,5 +96,9 @@ void Restack(const std::vector<HWND>& bottomToTop)
 } // namespace platform::ui
 
 namespace platform {
-void* DeviceScreenWidget() { return ui::DeviceScreen(); }
+void* DeviceScreenWidget()
+{
+    ui::SyncEditsToQt(); // the screen as the program left it
+    return ui::DeviceScreen();
+}
 } // namespace platform

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -340,6 +341,9 @@ void EditSetSel(HWND h, int anchor, int caret)
     QLineEdit* le = Edit(h);
     if (!le)
         return;
+    // Qt's line edit may still hold queued work of its own from an earlier change (a new
+    // text), which would drop a selection made before it runs: it runs first.
+    QCoreApplication::sendPostedEvents(le, QEvent::MetaCall);
     const QSignalBlocker block(le);
     if (anchor == caret)
         le->setCursorPosition(caret);
@@ -372,13 +376,30 @@ void EditReplace(HWND h, int s, int e, const QString& with)
 
 void Beep() { MessageBeep(0); }
 
+// Qt's focus among the edits follows the layer's, late: the edit whose WM_SETFOCUS came last
+// (without a WM_KILLFOCUS since) gets it when the pump next lets Qt run (ApplyEditFocus). A
+// handler that moves the focus from edit to edit and back costs Qt no focus change.
+QPointer<EditBox> g_qtFocusWanted;
+bool g_qtFocusPending = false;
+
+void QtFocusLater(EditBox* wanted)
+{
+    g_qtFocusWanted = wanted;
+    if (!g_qtFocusPending) {
+        g_qtFocusPending = true;
+        WakePump();
+    }
+}
+
 LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 {
     EditBox* box = Box(h);
     if (!box)
         return GenericProc(h, msg, w, l);
-    // Setting and reading the text leave the line edit alone; everything else needs it.
-    if (msg != WM_SETTEXT && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH)
+    // Setting and reading the text and the focus moves leave the line edit alone; everything
+    // else needs it.
+    if (msg != WM_SETTEXT && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH && msg != WM_SETFOCUS &&
+        msg != WM_KILLFOCUS)
         box->ApplyText();
     QLineEdit* le = box;
     switch (msg) {
@@ -561,31 +582,13 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFOCUS:
-        le->setFocus(Qt::OtherFocusReason);
-        le->update(); // the selection shows again
+        QtFocusLater(box);
         NotifyParent(h, EN_SETFOCUS);
         return 0;
-    case WM_KILLFOCUS: {
-        // A Win32 edit keeps its selection without the focus (drawn only with ES_NOHIDESEL,
-        // see ApplyCtlColor); Qt's line edit drops it when it loses Qt's focus, at once or
-        // from its own posted events, so it is put back after both.
-        int s, e;
-        EditGetSel(h, s, e);
-        int caret = le->cursorPosition();
-        auto keep = [h, anchor = caret == s ? e : s, caret, text = le->text()] {
-            QLineEdit* edit = Alive(h) ? Edit(h) : nullptr;
-            if (!edit || GetFocus() == h || edit->text() != text)
-                return;
-            EditSetSel(h, anchor, caret);
-            edit->update();
-        };
-        if (le->hasFocus())
-            le->clearFocus();
-        keep();
-        PostCallback(keep);
+    case WM_KILLFOCUS:
+        QtFocusLater(g_qtFocusWanted == box ? nullptr : g_qtFocusWanted.data());
         NotifyParent(h, EN_KILLFOCUS);
         return 0;
-    }
     case WM_LBUTTONDOWN: {
         if (GetFocus() != h)
             SetFocus(h);
@@ -758,6 +761,41 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l)
 } // namespace
 
 namespace platform::ui {
+
+void ApplyEditFocus()
+{
+    if (!g_qtFocusPending)
+        return;
+    g_qtFocusPending = false;
+    EditBox* wanted = g_qtFocusWanted;
+    if (auto* old = dynamic_cast<EditBox*>(QApplication::focusWidget()); old && old != wanted) {
+        // A Win32 edit keeps its selection without the focus (drawn only with ES_NOHIDESEL,
+        // see ApplyCtlColor); Qt's line edit drops it when it loses Qt's focus, at once or
+        // from its own posted events, so it is put back after both.
+        HWND h = RecordOf(old);
+        if (!h || Box(h) != old) {
+            old->clearFocus();
+        } else {
+            int s, e;
+            EditGetSel(h, s, e);
+            int caret = old->cursorPosition();
+            auto keep = [h, anchor = caret == s ? e : s, caret, text = old->text()] {
+                QLineEdit* edit = Alive(h) ? Edit(h) : nullptr;
+                if (!edit || GetFocus() == h || edit->text() != text)
+                    return;
+                EditSetSel(h, anchor, caret);
+                edit->update();
+            };
+            old->clearFocus();
+            keep();
+            PostCallback(keep);
+        }
+    }
+    if (wanted && !wanted->hasFocus()) {
+        wanted->setFocus(Qt::OtherFocusReason);
+        wanted->update(); // the selection shows again
+    }
+}
 
 QPalette DefaultPalette()
 {

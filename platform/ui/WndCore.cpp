@@ -580,6 +580,12 @@ void ReleaseAllWindows()
     }
 }
 
+void SyncEditsToQt()
+{
+    ApplyEditTexts();
+    ApplyEditFocus();
+}
+
 void PostCallback(std::function<void()> fn)
 {
     g_posted.push_back(Posted{nullptr, 0, 0, 0, std::move(fn)});
@@ -1280,18 +1286,22 @@ void PumpMessages()
         if (QCoreApplication::instance()) {
             const bool busy = LayerBusy();
             if (!busy)
-                ApplyEditTexts(); // before the repaints: edits are drawn with their last text
+                SyncEditsToQt(); // before the repaints: edits are drawn in their last state
             QCoreApplication::sendPostedEvents(nullptr, busy ? int(QEvent::MetaCall) : 0);
         }
         if (g_quit)
             return;
         if (!DispatchOne(serial)) {
             if (QCoreApplication::instance()) {
-                ApplyEditTexts();
+                SyncEditsToQt();
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
             }
-            if (g_quit || !DispatchOne(serial))
+            if (g_quit || !DispatchOne(serial)) {
+                // Qt's own handlers (a request from another process) may have moved the focus.
+                if (QCoreApplication::instance())
+                    SyncEditsToQt();
                 return;
+            }
         }
     }
 }
@@ -1337,6 +1347,7 @@ void* WidgetOf(HWND h)
     if (!Alive(h))
         return nullptr;
     ApplyEditText(h); // the widget as the program left it
+    ApplyEditFocus();
     return static_cast<void*>(h->widget.data());
 }
 

@@ -134,6 +134,13 @@ COLORREF BrushColor(HBRUSH b, bool* isNull = nullptr);
 void NotifyParent(HWND h, UINT code);
 // An edit's text set last, given to its line edit (see EditBox); nothing for other windows.
 void ApplyEditText(HWND h);
+// Qt's focus to the edit that has the layer's (or off the one that lost it), keeping the
+// selection of the edit that loses it: the focus moves of edits reach Qt late, when the pump
+// lets Qt run (see EditProc).
+void ApplyEditFocus();
+// Everything the edits hold back from Qt given to it (texts, focus): before Qt runs, paints
+// or a widget is handed out.
+void SyncEditsToQt();
 std::vector<HWND> AllWindows();
 HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int w,
                int hgt, HWND parent, UINT id, CWnd* bind);

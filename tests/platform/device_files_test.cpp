@@ -290,6 +290,48 @@ TEST(WholeFiles, NewFilesTakeTheSpaceOfFilesSetAsideAndTheRestGoes)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+TEST(WholeFiles, FilesSetAsideByPatternTakeUpLeftoversAndCanTakeTheirNamesAgain)
+{
+    TestDevice dev;
+    Write(dev.path("A.DAT"), "a");
+    Write(dev.path("b.dat"), "b");
+    Write(dev.path("C.TXT"), "c");
+    Write(dev.path("X.DAT.wdltmp-abc123"), "left by a killed export");
+    Write(dev.path("Y.TXT.wdltmp-abc123"), "not ours");
+    fs::create_directories(dev.path("D.DAT"));
+    fs::create_directory_symlink(dev.path("D.DAT"), dev.path("E.DAT"));
+    const std::vector<std::string> others{"C.TXT", "D.DAT", "E.DAT", "Y.TXT.wdltmp-abc123"};
+    auto visible = [&] {
+        std::vector<std::string> v;
+        for (const std::string& n : Names(dev.root()))
+            if (n.find(".DAT.wdltmp-") == std::string::npos && n.find(".dat.wdltmp-") == std::string::npos)
+                v.push_back(n);
+        return v;
+    };
+    {
+        platform::SetAsideFiles old;
+        ASSERT_TRUE(old.AddMatching(L"\\*.dat"));
+        EXPECT_EQ(visible(), others);
+        EXPECT_EQ(Names(dev.root()).size(), others.size() + 3); // two set aside and the leftover
+        old.PutBack(); // they take their names again; the leftover stays as it was
+        EXPECT_EQ(Read(dev.path("A.DAT")), "a");
+        EXPECT_EQ(Read(dev.path("b.dat")), "b");
+        EXPECT_EQ(Read(dev.path("X.DAT.wdltmp-abc123")), "left by a killed export");
+    }
+    EXPECT_EQ(Names(dev.root()).size(), others.size() + 3); // nothing deleted after a put-back
+
+    platform::SetAsideFiles old;
+    ASSERT_TRUE(old.AddMatching(L"\\*.dat"));
+    int meanwhile = 0;
+    std::vector<bool> ok = platform::WriteWholeFiles({{L"\\N1.DAT", "1"}, {L"\\N2.DAT", "2"}}, &old, [&] { ++meanwhile; });
+    EXPECT_EQ(ok, (std::vector<bool>{true, true}));
+    EXPECT_EQ(meanwhile, 1);
+    std::vector<std::string> now = others;
+    now.insert(now.begin() + 3, {"N1.DAT", "N2.DAT"});
+    EXPECT_EQ(Names(dev.root()), now); // the set-aside files and the leftover are gone
+    EXPECT_EQ(Read(dev.path("N2.DAT")), "2");
+}
+
 TEST(WholeFiles, AFileThatCannotBeWrittenLeavesNothingBehindAndTheOthersStand)
 {
     TestDevice dev;

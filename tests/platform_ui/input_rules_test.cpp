@@ -4,10 +4,15 @@
 #include "Probe.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,6 +196,103 @@ TEST_F(InputRules, EditHidesItsSelectionWithoutTheFocusUnlessNoHideSel)
     ::SetFocus(hides);
     platform::PumpMessages();
     EXPECT_GT(BlackShare(hides), 0.15);
+    dlg.DestroyWindow();
+}
+
+// Counts the Qt focus events of the widgets it watches.
+class FocusEvents : public QObject {
+public:
+    std::map<QObject*, std::vector<QEvent::Type>> seen;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // (A focus-out of the window's kind only hides the caret of an edit without the focus.)
+        if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) &&
+            static_cast<QFocusEvent*>(e)->reason() != Qt::ActiveWindowFocusReason)
+            seen[o].push_back(e->type());
+        return false;
+    }
+};
+
+TEST_F(InputRules, FocusMovesOfOneHandlerReachQtOnceWithTheSelectionsKept)
+{
+    CDialog dlg(IDD_SEL);
+    ASSERT_TRUE(dlg.Create(IDD_SEL));
+    dlg.ShowWindow(SW_SHOW);
+    HWND a = ::GetDlgItem(dlg.m_hWnd, IDC_HIDES), b = ::GetDlgItem(dlg.m_hWnd, IDC_KEEPS),
+         c = ::GetDlgItem(dlg.m_hWnd, IDC_OTHER);
+    for (HWND e : {a, b, c})
+        ::SetWindowText(e, L"12345678");
+    ::SetFocus(a);
+    ::SendMessage(a, EM_SETSEL, 2, 5);
+    platform::PumpMessages();
+    QWidget *wa = Widget(a), *wb = Widget(b), *wc = Widget(c);
+    ASSERT_TRUE(wa->hasFocus());
+    FocusEvents spy;
+    for (QWidget* w : {wa, wb, wc})
+        w->installEventFilter(&spy);
+    auto sel = [](HWND e) {
+        DWORD s = 0, end = 0;
+        ::SendMessage(e, EM_GETSEL, WPARAM(&s), LPARAM(&end));
+        return std::pair{int(s), int(end)};
+    };
+
+    // As a screen's Enter does: away from the edit, through another that selects its text,
+    // and back. Every window hears of every move at once; Qt's focus never leaves the edit.
+    ::SetFocus(b);
+    ::SendMessage(b, EM_SETSEL, 0, -1);
+    EXPECT_EQ(sel(b), (std::pair{0, 8}));
+    ::SetFocus(c);
+    EXPECT_EQ(sel(b), (std::pair{0, 8}));
+    EXPECT_EQ(::GetFocus(), c);
+    ::SetFocus(a);
+    platform::PumpMessages();
+    EXPECT_EQ(::GetFocus(), a);
+    EXPECT_TRUE(wa->hasFocus());
+    EXPECT_TRUE(spy.seen.empty());
+    EXPECT_EQ(sel(a), (std::pair{2, 5}));
+    EXPECT_EQ(sel(b), (std::pair{0, 8}));
+
+    // A move that stays: Qt's focus follows once, the edit left keeps its selection.
+    ::SetFocus(c);
+    ::SendMessage(c, EM_SETSEL, 1, 3);
+    EXPECT_EQ(sel(a), (std::pair{2, 5}));
+    platform::PumpMessages();
+    EXPECT_TRUE(wc->hasFocus());
+    EXPECT_EQ(spy.seen[wa], (std::vector<QEvent::Type>{QEvent::FocusOut}));
+    EXPECT_EQ(spy.seen[wc], (std::vector<QEvent::Type>{QEvent::FocusIn}));
+    EXPECT_TRUE(spy.seen[wb].empty());
+    EXPECT_EQ(sel(a), (std::pair{2, 5}));
+    EXPECT_EQ(sel(c), (std::pair{1, 3}));
+
+    // Keys typed now go to the edit with the focus and replace its selection.
+    keybd_event('9', 0, 0, 0);
+    keybd_event('9', 0, KEYEVENTF_KEYUP, 0);
+    platform::PumpMessages();
+    wchar_t text[16] = {};
+    ::GetWindowText(c, text, 16);
+    EXPECT_STREQ(text, L"1945678");
+    for (QWidget* w : {wa, wb, wc})
+        w->removeEventFilter(&spy);
+    dlg.DestroyWindow();
+}
+
+TEST_F(InputRules, AnEditWithoutTheFocusKeepsTheSelectionItIsGiven)
+{
+    // (Qt's line edit had queued work of its new text that dropped the selection later.)
+    CDialog dlg(IDD_SEL);
+    ASSERT_TRUE(dlg.Create(IDD_SEL));
+    dlg.ShowWindow(SW_SHOW);
+    HWND a = ::GetDlgItem(dlg.m_hWnd, IDC_HIDES), b = ::GetDlgItem(dlg.m_hWnd, IDC_KEEPS);
+    for (HWND e : {a, b})
+        ::SetWindowText(e, L"12345678");
+    ::SetFocus(a);
+    platform::PumpMessages();
+    ::SendMessage(b, EM_SETSEL, 0, -1);
+    platform::PumpMessages();
+    DWORD s = 0, end = 0;
+    ::SendMessage(b, EM_GETSEL, WPARAM(&s), LPARAM(&end));
+    EXPECT_EQ(s, 0u);
+    EXPECT_EQ(end, 8u);
     dlg.DestroyWindow();
 }
 

@@ -6,6 +6,6 @@
 int main()
 {
     g_DBPath = L"\\WDL_CE\\WDL_CE.cdb";
-    DatFile::ExportResult r = DatFile::ExportDatFiles(-1);
-    return !r.failed && DatFile::MarkTransferred() ? 0 : 1;
+    DatFile::ExportResult r = DatFile::ExportAndMarkTransferred(-1);
+    return r.failed ? 1 : 0;
 }

@@ -390,6 +390,85 @@ TEST_F(DatTest, UnwritableFileLeavesItsListMarked)
     EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
 }
 
+// Request 4 marks the lists while their files are written and commits once all are on
+// disk; whatever goes wrong, it must end as the export and then the marks in turn end:
+// the same files, boxes, warnings and marks.
+TEST_F(DatTest, ExportWithItsMarksEndsAsTheExportAndThenTheMarks)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        {"all well", [] {}},
+        {"a file that cannot be written", [&] { fs::create_directories(dev.path("BAD.DAT")); }},
+        {"a row that cannot be saved",
+         [&] { Exec("CREATE TRIGGER refuse BEFORE UPDATE ON WDL_Hlavicka WHEN OLD.ID_File = 3 BEGIN SELECT RAISE(ABORT, 'no'); END;"); }},
+        {"no marker", [&] { fs::remove_all(dev.path("WDL_CE/Export")); }},
+        {"nothing marked", [&] { Exec("UPDATE WDL_Hlavicka SET Prenos = 0"); }},
+    };
+    struct Outcome {
+        std::vector<std::string> boxes, warnings, files;
+        std::map<std::string, std::string> prenos;
+        std::vector<long> written, skipped;
+        long current = 0;
+        bool marker = false;
+        bool operator==(const Outcome&) const = default;
+    };
+    auto run = [&](const Case& c, bool together) {
+        Exec("DROP TRIGGER IF EXISTS refuse; DELETE FROM WDL_Hlavicka; DELETE FROM WDL_Vyrezy;");
+        for (const auto& e : fs::directory_iterator(dev.root()))
+            if (e.path().filename() != "WDL_CE")
+                fs::remove_all(e.path());
+        fs::create_directories(dev.path("WDL_CE/Export"));
+        fs::remove(dev.path("WDL_CE/Export/export.tmp"));
+        WriteBytes(dev.path("OLD.DAT"), std::string(3000, 'o'));
+        AddList(1, "JEDEN");
+        AddList(2, "DVA", 0);
+        AddList(3, "TRI");
+        AddList(4, "BAD");
+        Exec("INSERT INTO WDL_Vyrezy (ID, ID_File, Cislo, Drevina, Dlzka, Kubatura) VALUES (0, 1, 5, 'SM', 450, 37), "
+             "(0, 3, 6, 'BK', 300, 12), (1, 3, 7, 'DB', 310, 13)");
+        c.setUp();
+        boxes.clear();
+        warnings.clear();
+        DatFile::ExportResult r;
+        if (together) {
+            r = DatFile::ExportAndMarkTransferred(-1, ui);
+        } else {
+            r = DatFile::ExportDatFiles(-1, ui);
+            DatFile::MarkTransferred(ui);
+        }
+        Outcome o{boxes, warnings, {}, Prenos(), r.written, r.skipped, r.currentFileId,
+                  fs::exists(dev.path("WDL_CE/Export/export.tmp"))};
+        for (const std::string& name : RootDatFiles())
+            o.files.push_back(name + ":" + ReadBytes(dev.path(name)));
+        return o;
+    };
+    for (const Case& c : cases) {
+        const Outcome inTurn = run(c, false), together = run(c, true);
+        EXPECT_TRUE(inTurn == together) << c.what;
+        EXPECT_EQ(together.boxes, inTurn.boxes) << c.what;
+        EXPECT_EQ(together.warnings, inTurn.warnings) << c.what;
+        EXPECT_EQ(together.prenos, inTurn.prenos) << c.what;
+        for (const auto& e : fs::directory_iterator(dev.root())) // nothing half written or set aside is left
+            EXPECT_EQ(e.path().filename().string().find("wdltmp"), std::string::npos) << c.what << e.path();
+    }
+    // The cases do what they say.
+    EXPECT_EQ(run(cases[0], true).prenos, (std::map<std::string, std::string>{{"1", "2"}, {"2", "0"}, {"3", "2"}, {"4", "2"}}));
+    Outcome bad = run(cases[1], true);
+    EXPECT_EQ(bad.boxes, (std::vector<std::string>{"Could not create the file!"}));
+    EXPECT_EQ(bad.prenos, (std::map<std::string, std::string>{{"1", "2"}, {"2", "0"}, {"3", "2"}, {"4", "1"}}));
+    Outcome refused = run(cases[2], true);
+    EXPECT_EQ(refused.warnings, (std::vector<std::string>{"Zoznam TRI|sa nedá označiť|ako prenesený!"}));
+    EXPECT_EQ(refused.prenos, (std::map<std::string, std::string>{{"1", "2"}, {"2", "0"}, {"3", "1"}, {"4", "2"}}));
+    Outcome noMarker = run(cases[3], true);
+    EXPECT_EQ(noMarker.boxes, (std::vector<std::string>{"Datei kann nicht erzeugt werden!"}));
+    EXPECT_FALSE(noMarker.marker);
+    EXPECT_EQ(noMarker.prenos, (std::map<std::string, std::string>{{"1", "2"}, {"2", "0"}, {"3", "2"}, {"4", "2"}}));
+    EXPECT_TRUE(run(cases[4], true).files.empty());
+}
+
 TEST_F(DatTest, ListNamesCannotLeaveTheRootAndAreKeptAsTyped)
 {
     AddList(1, "../ESC");

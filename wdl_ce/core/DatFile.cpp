@@ -2,9 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "CodePage.h"
@@ -124,6 +129,7 @@ public:
 
     const CString& TooWide() const { return m_tooWide; }
     const std::string& Bytes() const { return m_out; }
+    std::string TakeBytes() { return std::move(m_out); }
 
 private:
     UINT m_codePage;
@@ -212,55 +218,78 @@ Record SawnRecord(CVellDBDataset& ds)
 
 CString Riadok(int n) { return CString::Formatted(L"Riadok%d", n); }
 
-// The header records of the current header row.
-void WriteHeader(CVellDBDataset& h, LineWriter& w, const CString& fileName, unsigned long deviceNumber)
-{
-    auto text = [&](const CString& column, int width) { w.Value(h.LoadFormated(h.FindField(column)), width, false, column.c_str()); };
-
-    w.Text(L"AD");
-    w.Value(fileName, 14, false, L"Riadok28");
-    w.Value(CString::Formatted(L"%6lu", deviceNumber), 6, true, L"AD");
-    w.Text(L"WDL_CE       V 4.13");
-    w.EndLine();
-
-    w.Text(L"0X");
-    text(L"Typ", 1);
-    w.EndLine();
-
-    // DD.MM.YY from the stored DD.MM.YYYY.
-    std::wstring d = h.LoadFormated(h.FindField(L"Datum")).str();
-    if (d.size() < 10)
-        d.append(10 - d.size(), L' ');
-    w.Text(L"0A");
-    w.Text(std::wstring{d[0], d[1], L'.', d[3], d[4], L'.', d[8], d[9]});
-    text(Riadok(1), 20);
-    w.EndLine();
-
-    const wchar_t* const pairTags[] = {L"0B", L"0C", L"0D", L"0E", L"0F", L"0G", L"0e",
-                                       L"0f", L"0g", L"0h", L"0i", L"0j", L"0k"};
-    int n = 2;
-    for (const wchar_t* tag : pairTags) {
-        w.Text(tag);
-        text(Riadok(n), 20);
-        text(Riadok(n + 1), 20);
-        w.EndLine();
-        n += 2;
+// The header records of the current header row; the columns are looked up once.
+class HeaderWriter {
+public:
+    explicit HeaderWriter(CVellDBDataset& h) : m_h(h), m_typ(h.FindField(L"Typ")), m_datum(h.FindField(L"Datum"))
+    {
+        for (int n = 1; n <= kLines; ++n) {
+            m_names[n] = Riadok(n);
+            m_lines[n] = h.FindField(m_names[n]);
+        }
     }
 
-    w.Text(L"0l                    ");
-    text(Riadok(29), 20);
-    w.EndLine();
+    void Write(LineWriter& w, const CString& fileName, unsigned long deviceNumber)
+    {
+        w.Text(L"AD");
+        w.Value(fileName, 14, false, L"Riadok28");
+        w.Value(CString::Formatted(L"%6lu", deviceNumber), 6, true, L"AD");
+        w.Text(L"WDL_CE       V 4.13");
+        w.EndLine();
 
-    w.Text(L"0m");
-    text(Riadok(30), 20);
-    text(Riadok(31), 20);
-    text(Riadok(32), 20);
-    w.EndLine();
+        w.Text(L"0X");
+        Column(w, m_typ, L"Typ", 1);
+        w.EndLine();
 
-    w.Text(L"0o");
-    text(L"Typ", 1);
-    w.EndLine();
-}
+        // DD.MM.YY from the stored DD.MM.YYYY.
+        std::wstring d = m_h.LoadFormated(m_datum).str();
+        if (d.size() < 10)
+            d.append(10 - d.size(), L' ');
+        w.Text(L"0A");
+        w.Text(std::wstring{d[0], d[1], L'.', d[3], d[4], L'.', d[8], d[9]});
+        Line(w, 1);
+        w.EndLine();
+
+        const wchar_t* const pairTags[] = {L"0B", L"0C", L"0D", L"0E", L"0F", L"0G", L"0e",
+                                           L"0f", L"0g", L"0h", L"0i", L"0j", L"0k"};
+        int n = 2;
+        for (const wchar_t* tag : pairTags) {
+            w.Text(tag);
+            Line(w, n);
+            Line(w, n + 1);
+            w.EndLine();
+            n += 2;
+        }
+
+        w.Text(L"0l                    ");
+        Line(w, 29);
+        w.EndLine();
+
+        w.Text(L"0m");
+        Line(w, 30);
+        Line(w, 31);
+        Line(w, 32);
+        w.EndLine();
+
+        w.Text(L"0o");
+        Column(w, m_typ, L"Typ", 1);
+        w.EndLine();
+    }
+
+private:
+    static constexpr int kLines = 32;
+
+    void Column(LineWriter& w, int column, const wchar_t* name, int width)
+    {
+        w.Value(m_h.LoadFormated(column), width, false, name);
+    }
+    void Line(LineWriter& w, int n) { Column(w, m_lines[n], m_names[n].c_str(), 20); }
+
+    CVellDBDataset& m_h;
+    int m_typ, m_datum;
+    int m_lines[kLines + 1] = {};
+    CString m_names[kLines + 1];
+};
 
 // Writes a whole file durably through a temporary file: a kill or a failure meanwhile
 // never leaves a cut file under the name.
@@ -458,7 +487,64 @@ ExportResult ExportFailed(ExportResult result, long currentFileId, const DatFile
     return result;
 }
 
-ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
+namespace {
+
+// What marking lists found: the names of lists whose row could not be saved, and whether
+// the header table could not be read.
+struct Marks {
+    std::vector<CString> unmarked;
+    bool readFailed = false;
+    bool Clean() const { return unmarked.empty() && !readFailed; }
+};
+
+// Marks the lists transferred, within the caller's transaction.
+Marks MarkRows(const std::set<long>& lists)
+{
+    Marks m;
+    CVellDBOwnDataset h(theHlavicka);
+    const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+    for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
+        if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
+            continue;
+        h.Read();
+        h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
+        if (!h.SaveDS()) {
+            CString name = h.Load(nameCol).bstrVal;
+            name.TrimRight(L' ');
+            m.unmarked.push_back(name);
+        }
+    }
+    m.readFailed = h.ReadFailed() != 0;
+    return m;
+}
+
+// Says what could not be marked; true when every list was.
+bool SayMarks(const Marks& m, bool committed, const DatFileUi& ui)
+{
+    for (const CString& name : m.unmarked)
+        Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
+    if (m.readFailed || !committed)
+        Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
+    return m.Clean() && committed;
+}
+
+// False (and said) when a list could not be marked: it stays marked and travels again.
+bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
+{
+    // All marks of one export in one transaction (one durable commit); the boxes come after it.
+    Marks m;
+    bool committed = false;
+    {
+        CVellDBTransaction tx;
+        m = MarkRows(lists);
+        committed = tx.Commit();
+    }
+    return SayMarks(m, committed, ui);
+}
+
+// The export; with mark, the lists whose files were written are marked transferred too,
+// as MarkTransferred marks them after it.
+ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
 {
     ExportResult result;
     const long currentBefore = currentFileId;
@@ -479,6 +565,7 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     Tables t;
     CVellDBDataset& h = t.header;
     const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
+    HeaderWriter header(h);
     for (h.ResetForward(CString()); !h.Eof(); h.MoveNextDS()) {
         if (h.ReadFailed())
             break;
@@ -487,16 +574,33 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
         Pending p{h.Load(idFile).lVal, h.Load(nameCol).bstrVal, CString(), LineWriter(codePage)};
         p.listName.TrimRight(L' ');
         p.fileName = DatFileName(p.listName);
-        WriteHeader(h, p.lines, p.fileName, deviceNumber);
+        header.Write(p.lines, p.fileName, deviceNumber);
         byId.emplace(p.id, lists.size());
         lists.push_back(std::move(p));
     }
     if (h.ReadFailed())
         return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
 
+    // The files of the last export go first; one that stays would travel as if new. They
+    // are set aside at once (so are the temporary files of an export killed on its way),
+    // on a thread of their own while the pieces are read, and their space is used for the
+    // new files (see below).
+    platform::SetAsideFiles old;
+    bool cleared = false;
+    CString notCleared;
+    auto clear = [&] { cleared = old.AddMatching(L"\\*.dat", &notCleared); };
+    std::jthread clearing;
+    try {
+        clearing = std::jthread(clear);
+    } catch (const std::system_error&) { // no thread: cleared here
+        clear();
+    }
+
     // The pieces: one forward pass over each table for all marked lists, each list's rows
     // in ID order.
-    if (!lists.empty()) {
+    auto readPieces = [&] {
+        if (lists.empty())
+            return true;
         CString filter = L"ID_File IN (";
         for (size_t i = 0; i < lists.size(); ++i)
             filter.AppendFormat(i ? L", %d" : L"%d", lists[i].id);
@@ -513,19 +617,19 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
                     record.Write(lists[it->second].lines);
             }
             if (ds->ReadFailed())
-                return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
+                return false;
         }
+        return true;
+    };
+    const bool piecesRead = readPieces();
+    if (clearing.joinable())
+        clearing.join();
+    if (!piecesRead) { // nothing is written: the old files take their names again
+        old.PutBack();
+        return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
     }
-
-    // The files of the last export go first; one that stays would travel as if new. They
-    // are set aside at once and their space is used for the new files (see below).
-    platform::SetAsideFiles old;
-    for (const CString& name : FindFiles(L"\\*.dat"))
-        if (!old.Add(L"\\" + name))
-            return ExportFailed(result, currentBefore, ui, L"Súbor " + name + L" sa nedá vymazať!");
-    // So do the temporary files of an export that was killed on its way.
-    for (const CString& name : FindFiles(L"\\*.dat.wdltmp-*"))
-        old.Add(L"\\" + name);
+    if (!cleared)
+        return ExportFailed(result, currentBefore, ui, L"Súbor " + notCleared + L" sa nedá vymazať!");
 
     // The files of one export are written together, into the space of the old files, and
     // synced together (WriteWholeFiles); each is complete and durable under its name before
@@ -547,10 +651,34 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
             continue;
         }
         taken.insert(folded);
-        files.push_back({L"\\" + p.fileName, p.lines.Bytes()});
+        files.push_back({L"\\" + p.fileName, p.lines.TakeBytes()});
         toWrite.push_back(&p);
     }
-    const std::vector<bool> written = platform::WriteWholeFiles(files, &old);
+
+    // With the marks: the rows are marked while the files are written, in one transaction
+    // that is committed only when every file is durable under its name and the marker is
+    // written. Anything amiss, and it is rolled back (before any box) and the lists are
+    // marked afterwards as MarkTransferred marks them.
+    std::optional<CVellDBTransaction> tx;
+    Marks marks;
+    std::function<void()> meanwhile;
+    if (mark && !toWrite.empty()) {
+        meanwhile = [&] {
+            std::set<long> ids;
+            for (const Pending* p : toWrite)
+                ids.insert(p->id);
+            tx.emplace();
+            marks = MarkRows(ids);
+        };
+    }
+    const std::vector<bool> written = platform::WriteWholeFiles(files, &old, meanwhile);
+    auto dropMarks = [&] {
+        if (tx)
+            tx->Rollback();
+        tx.reset();
+    };
+    if (std::find(written.begin(), written.end(), false) != written.end())
+        dropMarks();
     for (size_t i = 0; i < toWrite.size(); ++i) {
         if (!written[i]) {
             Box(ui, L"Could not create the file!");
@@ -563,49 +691,44 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
     }
 
     result.markerWritten = WriteFile(kMarker, std::string());
-    if (!result.markerWritten)
+    if (!result.markerWritten) {
+        dropMarks();
         Box(ui, L"Datei kann nicht erzeugt werden!");
+    }
+    bool marked = false, committed = false;
+    if (tx && marks.Clean()) {
+        committed = tx->Commit();
+        marked = true;
+    }
+    dropMarks();
 
     Wait(ui, false);
     Status(ui, CString());
     result.currentFileId = currentFileId;
+    if (mark) {
+        if (marked)
+            SayMarks(marks, committed, ui);
+        else
+            MarkLists(g_exported, ui);
+        g_exported.clear();
+    }
     return result;
 }
 
-namespace {
+} // namespace
 
-// False (and said) when a list could not be marked: it stays marked and travels again.
-bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
+ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
 {
-    // All marks of one export in one transaction (one durable commit); the boxes come after it.
-    std::vector<CString> unmarked;
-    bool readFailed = false, committed = false;
-    {
-        CVellDBTransaction tx;
-        CVellDBOwnDataset h(theHlavicka);
-        const int prenos = h.FindField(L"Prenos"), idFile = h.FindField(L"ID_File"), nameCol = h.FindField(L"Riadok28");
-        for (h.Reset(CString()); !h.Eof() && !h.ReadFailed(); h.MoveNextDS()) {
-            if (h.Load(prenos).lVal != PRENOS_MARKED || !lists.count(h.Load(idFile).lVal))
-                continue;
-            h.Read();
-            h.Field(L"Prenos")->SetLValue(PRENOS_DONE);
-            if (!h.SaveDS()) {
-                CString name = h.Load(nameCol).bstrVal;
-                name.TrimRight(L' ');
-                unmarked.push_back(name);
-            }
-        }
-        readFailed = h.ReadFailed();
-        committed = tx.Commit();
-    }
-    for (const CString& name : unmarked)
-        Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
-    if (readFailed || !committed)
-        Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
-    return unmarked.empty() && !readFailed && committed;
+    return Export(currentFileId, ui, false);
 }
 
-} // namespace
+ExportResult ExportAndMarkTransferred(long currentFileId, const DatFileUi& ui)
+{
+    ExportResult r = Export(currentFileId, ui, true);
+    if (r.failed) // said as MarkTransferred after a failed export says it
+        MarkLists(std::set<long>(), ui);
+    return r;
+}
 
 bool MarkTransferred(const DatFileUi& ui)
 {

@@ -53,6 +53,9 @@ struct ImportResult {
 // name another list of this export has taken, or with a value too wide for its column
 // are reported and left out.
 ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui = {});
+// ExportDatFiles and MarkTransferred in one: the same files, boxes and marks, the marks
+// made while the files are written and committed once they are all on disk.
+ExportResult ExportAndMarkTransferred(long currentFileId, const DatFileUi& ui = {});
 
 // Every list marked for transfer whose file the last ExportDatFiles wrote becomes
 // transferred (Prenos 2). Lists left out of that export stay marked. False (and

@@ -679,6 +679,12 @@ DatFile::ExportResult CWdlApp::ExportDatFiles()
     return r;
 }
 
+void CWdlApp::ExportAndMarkTransferred()
+{
+    DatFile::ExportResult r = DatFile::ExportAndMarkTransferred(CurrentFileId, DatUi());
+    CurrentFileId = r.currentFileId;
+}
+
 void CWdlApp::MarkTransferred() { DatFile::MarkTransferred(DatUi()); }
 
 void CWdlApp::MarkTransferred(const std::vector<long>& lists) { DatFile::MarkTransferred(lists, DatUi()); }
@@ -762,8 +768,7 @@ void CWdlApp::HandleRequest(LPARAM code)
         SetCursor(nullptr);
         break;
     case VELLMSG_EXPORT:
-        ExportDatFiles();
-        MarkTransferred();
+        ExportAndMarkTransferred();
         TakeOverTransferMark();
         if (keepList)
             CurrentFileId = current;

@@ -98,6 +98,8 @@ public:
     // CurrentFileId at the last list handled.
     DatFile::ExportResult ExportDatFiles();
     void MarkTransferred();
+    // Both in one, the marks made while the files are written (the export request).
+    void ExportAndMarkTransferred();
     // Only these lists (those whose files a transfer handed over whole).
     void MarkTransferred(const std::vector<long>& lists);
     void ImportDatFiles();
