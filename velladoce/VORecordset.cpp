@@ -63,6 +63,11 @@ int CVORecordset::MovePrevious() { return m_pRs->MovePrevious(); }
 CString CVORecordset::GetFieldName(int column) const { return m_pRs->FieldName(column); }
 VARIANT CVORecordset::GetFieldValue(int column) const { return m_pRs->FieldValue(column); }
 
+int CVORecordset::GetForwardField(int column, platform::db::RawField& value) const
+{
+    return m_pRs->ForwardField(column, value) ? TRUE : FALSE;
+}
+
 int CVORecordset::Update(const std::vector<VARIANT>& fields, const std::vector<VARIANT>& values, int flush)
 {
     std::vector<int> columns;

@@ -9,7 +9,10 @@
 #include "OleVariant.h"
 #include "wintypes.h"
 
-namespace platform::db { class SqlRecordset; }
+namespace platform::db {
+class SqlRecordset;
+struct RawField;
+}
 
 // Cursor and lock types of Open: keyset and optimistic, or forward-only and read-only
 // for one pass over many rows (see SqlRecordset::OpenForward).
@@ -60,6 +63,9 @@ public:
     CString GetFieldName(int column) const;
     // The VT_I4 number 0 for a position outside the result.
     VARIANT GetFieldValue(int column) const;
+    // A forward result's current row read straight from its statement (see
+    // SqlRecordset::ForwardField); FALSE when it is not.
+    int GetForwardField(int column, platform::db::RawField& value) const;
     // fields: positions (VT_I4) or names (VT_BSTR); values in the same order.
     // TRUE when written (and, with flush, durable).
     int Update(const std::vector<VARIANT>& fields, const std::vector<VARIANT>& values, int flush);

@@ -1,5 +1,6 @@
 #include "VellDBDataset.h"
 
+#include "SqlRecordset.h"
 #include "VellADOCEApp.h"
 #include "Wnd.h"
 
@@ -217,6 +218,26 @@ CString CVellDBDataset::LoadFormated(int column)
     if (column < 0 || column >= m_nFields)
         return CString();
     return m_pFields[column].FormatValue(Stored(column), false);
+}
+
+void CVellDBDataset::AppendFormated(int column, std::wstring& out)
+{
+    if (column < 0 || column >= m_nFields)
+        return;
+    const CVellDBField& f = m_pFields[column];
+    platform::db::RawField raw;
+    // Only a value already in the column's own type, as Stored then hands it on unchanged.
+    if (m_pRecordset && column < m_pRecordset->GetFieldCount() && m_pRecordset->GetForwardField(column, raw)) {
+        if (f.m_nType == CVellDBField::FT_BSTR && raw.text) {
+            f.AppendFormattedUtf8(raw.utf8, out);
+            return;
+        }
+        if (f.m_nType == CVellDBField::FT_LONG && !raw.text) {
+            f.AppendFormatted(LONG(raw.number), false, out);
+            return;
+        }
+    }
+    out += LoadFormated(column).str();
 }
 
 int CVellDBDataset::LoadIsEmpty(CString name)

@@ -36,6 +36,9 @@ public:
     VARIANT Load(int column);
     CString LoadFormated(CString name);
     CString LoadFormated(int column);
+    // LoadFormated(column) appended to out; on a forward pass the value is taken straight
+    // from the statement, without a temporary.
+    void AppendFormated(int column, std::wstring& out);
     int LoadIsEmpty(CString name);
     int LoadIsEmpty(int column);
     CVellDBField* Field(CString name);

@@ -71,13 +71,12 @@ wchar_t* Digits(uint64_t n, wchar_t* end)
     return end;
 }
 
-// Pads the body (with its sign) to width: leading zeros after the sign, or leading blanks.
-CString Pad(bool negative, std::wstring_view body, int width, bool zeroPad)
+// Appends the body (with its sign) padded to width: leading zeros after the sign, or
+// leading blanks.
+void AppendPadded(bool negative, std::wstring_view body, int width, bool zeroPad, std::wstring& out)
 {
     int len = int(body.size()) + (negative ? 1 : 0);
     size_t fill = size_t(width > len ? width - len : 0);
-    std::wstring out;
-    out.reserve(fill + size_t(len));
     if (zeroPad) {
         if (negative)
             out += L'-';
@@ -88,26 +87,44 @@ CString Pad(bool negative, std::wstring_view body, int width, bool zeroPad)
             out += L'-';
     }
     out += body;
-    return CString(std::move(out));
 }
 
 } // namespace
 
 CString CVellDBField::FormatValue(const VARIANT& value, bool blankRule) const
 {
-    if (m_nType == FT_BSTR) {
-        std::wstring t = value.vt == VT_BSTR ? value.bstrVal.str() : AsColumnType(value).bstrVal.str();
-        if (int(t.size()) < m_nLen)
-            t.append(size_t(m_nLen) - t.size(), L' ');
-        return CString(std::move(t));
-    }
-    if (m_nType != FT_LONG)
-        return CString();
+    std::wstring out;
+    if (m_nType == FT_BSTR)
+        AppendFormatted(value.vt == VT_BSTR ? value.bstrVal.str() : AsColumnType(value).bstrVal.str(), out);
+    else if (m_nType == FT_LONG)
+        AppendFormatted(value.vt == VT_I4 ? value.lVal : AsColumnType(value).lVal, blankRule, out);
+    return CString(std::move(out));
+}
 
-    LONG v = value.vt == VT_I4 ? value.lVal : AsColumnType(value).lVal;
+void CVellDBField::AppendFormatted(std::wstring_view text, std::wstring& out) const
+{
+    out += text;
+    if (int(text.size()) < m_nLen)
+        out.append(size_t(m_nLen) - text.size(), L' ');
+}
+
+void CVellDBField::AppendFormattedUtf8(std::string_view text, std::wstring& out) const
+{
+    const size_t from = out.size();
+    CString::AppendUtf8(out, text);
+    const size_t chars = out.size() - from;
+    if (int(chars) < m_nLen)
+        out.append(size_t(m_nLen) - chars, L' ');
+}
+
+void CVellDBField::AppendFormatted(LONG v, bool blankRule, std::wstring& out) const
+{
     int width = m_nDecimals > 0 ? m_nDigits + m_nDecimals + 1 : m_nDigits;
-    if (blankRule && !m_bShowZero && v <= 0)
-        return m_bNoWidth ? CString() : CString(L' ', width);
+    if (blankRule && !m_bShowZero && v <= 0) {
+        if (!m_bNoWidth)
+            out.append(size_t(width), L' ');
+        return;
+    }
     if (m_bNoWidth)
         width = 0;
 
@@ -124,11 +141,12 @@ CString CVellDBField::FormatValue(const VARIANT& value, bool blankRule) const
             *--p = L'0';
         *--p = L'.';
         p = Digits(mag / scale, p);
-        return Pad(v < 0, std::wstring_view(p, size_t(end - p)), width, m_bZeroPad != 0);
+        AppendPadded(v < 0, std::wstring_view(p, size_t(end - p)), width, m_bZeroPad != 0, out);
+        return;
     }
     // "%lu": the value as an unsigned 32-bit number.
     wchar_t* p = Digits(uint32_t(v), end);
-    return Pad(false, std::wstring_view(p, size_t(end - p)), width, m_bZeroPad != 0);
+    AppendPadded(false, std::wstring_view(p, size_t(end - p)), width, m_bZeroPad != 0, out);
 }
 
 CString CVellDBField::GetFormatedValue() const

@@ -31,6 +31,11 @@ public:
     // The value formatted by this column's rules; blankRule: zero and negative
     // numbers are blanked unless FF_SHOWZERO (GetFormatedValue), else printed.
     CString FormatValue(const VARIANT& value, bool blankRule) const;
+    // The same appended to out, for a number column's number or a text column's text.
+    void AppendFormatted(LONG value, bool blankRule, std::wstring& out) const;
+    void AppendFormatted(std::wstring_view text, std::wstring& out) const;
+    // A text column's text given as UTF-8.
+    void AppendFormattedUtf8(std::string_view text, std::wstring& out) const;
     // Typed text to this column's scaled number: blanks removed, the fraction padded
     // to the decimals (never cut), the point removed, read as unsigned decimal.
     long ValueFromText(const CString& text) const;

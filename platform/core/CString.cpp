@@ -6,7 +6,13 @@
 CString CString::FromUtf8(std::string_view utf8)
 {
     std::wstring out;
-    out.reserve(utf8.size());
+    AppendUtf8(out, utf8);
+    return CString(std::move(out));
+}
+
+void CString::AppendUtf8(std::wstring& out, std::string_view utf8)
+{
+    out.reserve(out.size() + utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         unsigned c = (unsigned char)utf8[i++];
         if (c < 0x80) { out += wchar_t(c); continue; }
@@ -16,7 +22,6 @@ CString CString::FromUtf8(std::string_view utf8)
             cp = (cp << 6) | ((unsigned char)utf8[i++] & 0x3f);
         out += wchar_t(cp);
     }
-    return CString(std::move(out));
 }
 
 std::string CString::ToUtf8() const

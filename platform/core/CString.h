@@ -21,6 +21,8 @@ public:
     explicit CString(const char* utf8) : m_s(FromUtf8(utf8 ? utf8 : "").m_s) {}
 
     static CString FromUtf8(std::string_view utf8);
+    // The text of utf8 appended to out (as FromUtf8 decodes it).
+    static void AppendUtf8(std::wstring& out, std::string_view utf8);
     std::string ToUtf8() const;
 
     int GetLength() const { return int(m_s.size()); }

@@ -981,6 +981,27 @@ CString SqlRecordset::FieldName(int column) const
     return CString::FromUtf8(d->cols[size_t(column)].name);
 }
 
+bool SqlRecordset::ForwardField(int column, RawField& value) const
+{
+    const Impl& r = *d;
+    if (!r.open || !r.forward || !r.onStream || column < 0 || size_t(column) >= r.cols.size())
+        return false;
+    // As Typed gives it.
+    const int t = sqlite3_column_type(r.stream, column);
+    const ColKind kind = r.cols[size_t(column)].kind;
+    value.text = kind == ColKind::Text || (kind == ColKind::Dynamic && t == SQLITE_TEXT);
+    value.number = 0;
+    value.utf8 = {};
+    if (value.text && t == SQLITE_TEXT) {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(r.stream, column));
+        if (s)
+            value.utf8 = std::string_view(s, size_t(sqlite3_column_bytes(r.stream, column)));
+    } else if (!value.text && (kind == ColKind::Dynamic || t == SQLITE_INTEGER)) {
+        value.number = long(LONG(sqlite3_column_int64(r.stream, column)));
+    }
+    return true;
+}
+
 VARIANT SqlRecordset::FieldValue(int column) const
 {
     if (!d->open || column < 0 || size_t(column) >= d->cols.size())

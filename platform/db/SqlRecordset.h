@@ -20,12 +20,21 @@
 // several statements into one durable transaction (they nest).
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "CString.h"
 #include "OleVariant.h"
 
 namespace platform::db {
+
+// A column's value as FieldValue types it, without a VARIANT: text (UTF-8, valid until
+// the next move) or a number.
+struct RawField {
+    bool text = false;
+    long number = 0;
+    std::string_view utf8;
+};
 
 class SqlRecordset {
 public:
@@ -67,6 +76,9 @@ public:
     // (INTEGER: VT_I4, else VT_BSTR); NULL or a wrongly typed value reads as 0 or "".
     // Outside the columns, or with no current record, VT_I4 0.
     VARIANT FieldValue(int column) const;
+    // The same for the current row of a forward result while it is read straight from
+    // its statement; false otherwise (FieldValue then), and outside the columns.
+    bool ForwardField(int column, RawField& value) const;
 
     // Starts a new record; the next Update inserts it and makes it current.
     bool AddNew();

@@ -2,6 +2,7 @@
 
 #include "CodeTables.h"
 #include "Dlg.h"
+#include "LogTables.h"
 #include "PlatformSleep.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,10 @@ void AppFixture::TearDown()
 
 BOOL AppFixture::Start()
 {
+    if (besideWindowSystem) {
+        StartLoadingTheLogTables();
+        theApp.StartBesideWindowSystem();
+    }
     BOOL ok = theApp.InitInstance();
     started = true;
     return ok;

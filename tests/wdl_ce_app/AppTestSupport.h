@@ -23,7 +23,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // InitInstance with every box answered by its first button.
+    // InitInstance with every box answered by its first button; with besideWindowSystem,
+    // after what the program's own start does before it (the volume tables read ahead, the
+    // work begun beside the window system).
     BOOL Start();
     // ExitInstance (when started) and the quit flag cleared.
     void Stop();
@@ -34,6 +36,7 @@ protected:
 
     TestDevice dev;
     bool started = false;
+    bool besideWindowSystem = false;
     std::vector<CString> boxTexts; // static texts of every box the hook answered
 };
 

@@ -36,7 +36,22 @@ std::vector<std::string> Columns(const std::string& db, const std::string& table
 
 using AppStart = AppFixture;
 
-TEST_F(AppStart, FirstStartOnAnEmptyDeviceCreatesTheTablesAndShowsTheMainScreen)
+// The steps of the start, once on one thread as the tests start the program, once as the
+// program itself starts: with the volume tables, the single-instance check and the runtime
+// install begun beforehand, beside the window system.
+class AppStartSteps : public AppFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        besideWindowSystem = GetParam();
+    }
+};
+INSTANTIATE_TEST_SUITE_P(, AppStartSteps, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+    return p.param ? "BesideTheWindowSystem" : "OnOneThread";
+});
+
+TEST_P(AppStartSteps, FirstStartOnAnEmptyDeviceCreatesTheTablesAndShowsTheMainScreen)
 {
     ASSERT_TRUE(Start());
 
@@ -76,7 +91,7 @@ TEST_F(AppStart, FirstStartOnAnEmptyDeviceCreatesTheTablesAndShowsTheMainScreen)
     EXPECT_EQ(theApp.GetActiveDlg(), theApp.MainScreen());
 }
 
-TEST_F(AppStart, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
+TEST_P(AppStartSteps, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
 {
     {
         // The older layout: every column up to Typ.
@@ -168,7 +183,7 @@ TEST_F(AppStart, PendingSettingsFileIsTakenOverWithThePasswordOnlyInTheProtected
     EXPECT_EQ(bytes.find("Tajne=Heslo9"), std::string::npos);
 }
 
-TEST_F(AppStart, SecondInstanceShowsTheMessageAndChangesNothing)
+TEST_P(AppStartSteps, SecondInstanceShowsTheMessageAndChangesNothing)
 {
     MakeShellKey(1, L"\\Windows\\calc.exe", 3);
     MakeShellKey(6, L"\\Windows\\other.exe", 4);
@@ -192,7 +207,7 @@ TEST_F(AppStart, SecondInstanceShowsTheMessageAndChangesNothing)
     CloseHandle(running);
 }
 
-TEST_F(AppStart, MalformedVolumeTableStopsTheStartWithItsMessage)
+TEST_P(AppStartSteps, MalformedVolumeTableStopsTheStartWithItsMessage)
 {
     std::string data = dev.path("data");
     fs::create_directories(data);

@@ -102,9 +102,8 @@ public:
     // A formatted value in exactly `width` columns. Numbers are right-aligned: blanks
     // in front beyond the width are dropped. Texts are left-aligned: blanks behind it
     // are dropped. Anything else beyond the width is a value too wide.
-    void Value(const CString& formatted, int width, bool number, const wchar_t* column)
+    void Value(std::wstring_view s, int width, bool number, const wchar_t* column)
     {
-        std::wstring_view s = formatted.str();
         size_t w = size_t(width);
         if (s.size() == w) {
             Text(s);
@@ -164,7 +163,9 @@ public:
             }
             int p = m_pos[i];
             bool number = p >= 0 && m_ds.m_pFields[p].m_nType == CVellDBField::FT_LONG;
-            w.Value(p >= 0 ? m_ds.LoadFormated(p) : CString(), it.width, number, it.column);
+            m_value.clear();
+            m_ds.AppendFormated(p, m_value);
+            w.Value(m_value, it.width, number, it.column);
         }
         w.EndLine();
     }
@@ -174,6 +175,7 @@ private:
     const wchar_t* m_tag;
     std::vector<Item> m_items;
     std::vector<int> m_pos;
+    std::wstring m_value; // one value at a time, its room kept
 };
 
 Item C(const wchar_t* column, int width) { return Item{column, width}; }
@@ -232,8 +234,8 @@ public:
     void Write(LineWriter& w, const CString& fileName, unsigned long deviceNumber)
     {
         w.Text(L"AD");
-        w.Value(fileName, 14, false, L"Riadok28");
-        w.Value(CString::Formatted(L"%6lu", deviceNumber), 6, true, L"AD");
+        w.Value(fileName.str(), 14, false, L"Riadok28");
+        w.Value(CString::Formatted(L"%6lu", deviceNumber).str(), 6, true, L"AD");
         w.Text(L"WDL_CE       V 4.13");
         w.EndLine();
 
@@ -281,7 +283,9 @@ private:
 
     void Column(LineWriter& w, int column, const wchar_t* name, int width)
     {
-        w.Value(m_h.LoadFormated(column), width, false, name);
+        m_value.clear();
+        m_h.AppendFormated(column, m_value);
+        w.Value(m_value, width, false, name);
     }
     void Line(LineWriter& w, int n) { Column(w, m_lines[n], m_names[n].c_str(), 20); }
 
@@ -289,6 +293,7 @@ private:
     int m_typ, m_datum;
     int m_lines[kLines + 1] = {};
     CString m_names[kLines + 1];
+    std::wstring m_value;
 };
 
 // Writes a whole file durably through a temporary file: a kill or a failure meanwhile

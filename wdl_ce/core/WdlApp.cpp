@@ -450,14 +450,30 @@ void CWdlApp::DestroyScreens()
     SetActiveDlg(nullptr);
 }
 
+void CWdlApp::TakeSingleInstance()
+{
+    if (m_bInstanceTaken)
+        return;
+    m_bInstanceTaken = true;
+    m_hMutex = CreateMutexW(nullptr, TRUE, L"WDL_CE");
+    m_bSecondInstance = m_hMutex && GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void CWdlApp::StartBesideWindowSystem()
+{
+    // Single instance, before anything of the device is touched (the runtime install too).
+    TakeSingleInstance();
+    if (!m_bSecondInstance)
+        CVellADOCEApp::StartBesideWindowSystem();
+}
+
 BOOL CWdlApp::InitInstance()
 {
     platform::Profile::SetAppName(L"WDL_CE");
 
     // Single instance, before anything of the device is touched.
-    m_hMutex = CreateMutexW(nullptr, TRUE, L"WDL_CE");
-    if (m_hMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        m_bSecondInstance = true;
+    TakeSingleInstance();
+    if (m_bSecondInstance) {
         MessageBoxW(nullptr, L"The application runs already!", L"Info", MB_OK);
         return FALSE;
     }
@@ -601,6 +617,7 @@ BOOL CWdlApp::InitInstance()
 int CWdlApp::ExitInstance()
 {
     WaitForRuntimeInstall(); // a start that ended early
+    m_bInstanceTaken = false;
     if (m_bSecondInstance) {
         // The running instance's keys, events and task bar stay as they are.
         m_bSecondInstance = false;

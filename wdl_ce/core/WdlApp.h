@@ -77,6 +77,9 @@ public:
     CWdlApp();
     ~CWdlApp() override;
 
+    // Before the window system comes up: the single-instance check, then (in the one
+    // instance that runs) the runtime install begins.
+    void StartBesideWindowSystem() override;
     BOOL InitInstance() override;
     int ExitInstance() override;
 
@@ -201,6 +204,8 @@ private:
     void ApplicationKeysEnd();
     void ConstructScreens();
     void DestroyScreens();
+    // The single-instance mutex, taken once per start (m_bSecondInstance says the result).
+    void TakeSingleInstance();
     std::optional<LRESULT> OnOutsideRequest(const platform::ClassRequest& request);
     // Line-print mode (PrintLayer.cpp).
     BOOL OpenLinePrint();
@@ -214,6 +219,7 @@ private:
     platform::WindowClassServer m_server;
     int m_nRunningRequests = 0;
     HANDLE m_hMutex = nullptr;
+    bool m_bInstanceTaken = false;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;

@@ -58,8 +58,9 @@ bool LoadLogTables(const std::string& dir, LogTables& out, TableError& err);
 // TheLogTables() holds empty tables (every lookup and bark value is 0).
 bool LoadTheLogTables(TableError& err);
 // Starts reading the tables from DataDir() on a thread of its own, so that the reading
-// overlaps the start-up work before LoadTheLogTables, which then waits for and takes
-// that result (the same tables or the same error as a reading of its own).
+// overlaps the start-up work before LoadTheLogTables, which then takes that result (the
+// same tables or the same error as a reading of its own): it waits for the reading, or
+// does it itself when the thread has not begun it yet.
 void StartLoadingTheLogTables();
 bool LogTablesLoaded();
 const LogTables& TheLogTables();
