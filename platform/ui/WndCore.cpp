@@ -59,6 +59,12 @@ struct RegisteredClass {
 };
 
 std::vector<HWND> g_windows;        // live windows in creation order
+uint64_t g_windowOrder = 0;
+// The windows that may need painting: the visible ones, and the ones whose paint waits for
+// them to be shown (a hidden screen's controls), so that the pump looks at these few
+// windows, not at every window of every screen.
+std::vector<HWND> g_paintQueue;
+std::vector<HWND> g_paintParked;
 std::unordered_set<HWND> g_live;  // asked for on every message: hashed
 std::deque<Posted> g_posted;
 std::deque<InputItem> g_input;
@@ -389,15 +395,36 @@ void ProcessMouse(const InputItem& in)
     Dispatch(h, m.message, m.wParam, m.lParam);
 }
 
+// The window whose WM_PAINT comes next: of the visible windows that need painting, the
+// first created. Windows that no longer need painting leave the list; hidden ones wait aside
+// until a window is shown.
+HWND NextToPaint()
+{
+    HWND next = nullptr;
+    size_t kept = 0;
+    for (HWND h : g_paintQueue) {
+        if (!h->needPaint) {
+            h->inPaintQueue = false;
+            continue;
+        }
+        if (!ReallyVisible(h)) {
+            g_paintParked.push_back(h);
+            continue;
+        }
+        g_paintQueue[kept++] = h;
+        if (!h->destroying && (!next || h->order < next->order))
+            next = h;
+    }
+    g_paintQueue.resize(kept);
+    return next;
+}
+
 // Whether a posted message, an input or a window's WM_PAINT waits.
 bool LayerBusy()
 {
     if (!g_posted.empty() || !g_input.empty())
         return true;
-    for (HWND h : g_windows)
-        if (h->needPaint && !h->destroying && ReallyVisible(h))
-            return true;
-    return false;
+    return NextToPaint() != nullptr;
 }
 
 bool DispatchOne(unsigned serial)
@@ -422,17 +449,15 @@ bool DispatchOne(unsigned serial)
             ProcessKey(in);
         return true;
     }
-    for (HWND h : g_windows) {
-        if (h->needPaint && !h->destroying && ReallyVisible(h)) {
-            h->paintBegun = false;
-            Dispatch(h, WM_PAINT, 0, 0);
-            if (Alive(h) && !h->paintBegun) {
-                // A handler that did not paint: validate as the default processing does.
-                h->needPaint = false;
-                h->invalid = QRect();
-            }
-            return true;
+    if (HWND h = NextToPaint()) {
+        h->paintBegun = false;
+        Dispatch(h, WM_PAINT, 0, 0);
+        if (Alive(h) && !h->paintBegun) {
+            // A handler that did not paint: validate as the default processing does.
+            h->needPaint = false;
+            h->invalid = QRect();
         }
+        return true;
     }
     int64_t now = NowMs();
     Timer* best = nullptr;
@@ -505,6 +530,13 @@ bool ReallyVisible(HWND h)
     return true;
 }
 
+void VisibilityChanged()
+{
+    for (HWND h : g_paintParked)
+        g_paintQueue.push_back(h);
+    g_paintParked.clear();
+}
+
 void WakePump()
 {
     Pump* p = ThePump();
@@ -524,6 +556,10 @@ void OnWindowDestroyed(HWND h)
 {
     g_live.erase(h);
     g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), h), g_windows.end());
+    if (h->inPaintQueue) {
+        std::erase(g_paintQueue, h);
+        std::erase(g_paintParked, h);
+    }
     g_zorder.erase(std::remove(g_zorder.begin(), g_zorder.end(), h), g_zorder.end());
     KillWindowTimers(h);
     for (auto& p : g_posted)
@@ -554,6 +590,8 @@ void ReleaseAllWindows()
     all.swap(g_windows);
     g_live.clear();
     g_zorder.clear();
+    g_paintQueue.clear();
+    g_paintParked.clear();
     g_timers.clear();
     g_posted.clear();
     g_input.clear();
@@ -694,6 +732,7 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
     h->wnd = bind;
     if (bind)
         bind->m_hWnd = h;
+    h->order = ++g_windowOrder;
     g_windows.push_back(h);
     g_live.insert(h);
     if (parent && (style & WS_CHILD))
@@ -910,6 +949,8 @@ BOOL ShowWindow(HWND h, int cmd)
     if (!Alive(h))
         return was;
     h->visible = show;
+    if (show)
+        VisibilityChanged();
     if (show)
         h->style |= WS_VISIBLE;
     else
@@ -1131,6 +1172,7 @@ LONG_PTR SetWindowLong(HWND h, int index, LONG_PTR value)
     case GWL_STYLE: {
         bool vis = (DWORD(value) & WS_VISIBLE) != 0;
         h->style = (DWORD(value) & ~WS_VISIBLE) | (h->style & WS_VISIBLE);
+        VisibilityChanged(); // a window made a child or top-level one
         if (vis != h->visible)
             ShowWindow(h, vis ? SW_SHOWNA : SW_HIDE);
         if (h->widget && h->kind == WndKind::Edit)
@@ -1157,6 +1199,10 @@ BOOL InvalidateRect(HWND h, LPCRECT r, BOOL erase)
         return TRUE;
     h->invalid = h->invalid.isNull() ? add : (h->invalid | add);
     h->needPaint = true;
+    if (!h->inPaintQueue) {
+        h->inPaintQueue = true;
+        g_paintQueue.push_back(h);
+    }
     if (erase)
         h->erase = true;
     if (h->widget && h->kind != WndKind::Generic && h->kind != WndKind::Dialog)

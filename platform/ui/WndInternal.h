@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ struct HWND__ {
     // Painting.
     QRect invalid;
     bool needPaint = false;
+    bool inPaintQueue = false;   // listed among the windows that may need painting
+    uint64_t order = 0;          // creation order (the order WM_PAINTs are sent in)
     bool erase = false;
     QRect paintRect;             // the area of the WM_PAINT being handled
     bool paintBegun = false;     // BeginPaint ran for the current WM_PAINT
@@ -121,6 +124,9 @@ bool IsMainWindow(HWND h);
 void OnWindowDestroyed(HWND h);
 void KillWindowTimers(HWND h);
 void WakePump();
+// A window may have become visible (shown, made a child): the windows whose paint waited for
+// that are looked at again.
+void VisibilityChanged();
 // Synthesised input from Qt (user input).
 void QueueUserKey(UINT vk, bool down, wchar_t ch);
 void QueueUserMouse(HWND h, UINT msg, QPoint client);

@@ -72,6 +72,41 @@ TEST_F(Messages, PostedBeforeInputBeforePaintBeforeTimers)
     EXPECT_EQ(Only({WM_A, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_PAINT, WM_TIMER}), expected);
 }
 
+TEST_F(Messages, PaintsComeInCreationOrderAndAHiddenWindowsWhenItIsShown)
+{
+    ProbeWnd first, hidden, child, last;
+    CreateProbe(first, WS_POPUP | WS_VISIBLE);
+    CreateProbe(hidden);
+    ASSERT_TRUE(child.CreateEx(0, L"", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, hidden.m_hWnd, nullptr));
+    CreateProbe(last, WS_POPUP | WS_VISIBLE);
+    platform::PumpMessages();
+    ProbeLog().clear();
+    auto paints = [] {
+        std::vector<const void*> who;
+        for (const Rec& r : ProbeLog())
+            if (r.msg == WM_PAINT)
+                who.push_back(r.who);
+        ProbeLog().clear();
+        return who;
+    };
+    for (ProbeWnd* p : {&last, &child, &hidden, &first})
+        p->Invalidate(FALSE);
+    platform::PumpMessages();
+    EXPECT_EQ(paints(), (std::vector<const void*>{&first, &last}));
+    // Still waiting: the hidden window and its control are painted once it is shown, the
+    // control again after being hidden and shown with its window.
+    hidden.ShowWindow(SW_SHOW);
+    platform::PumpMessages();
+    EXPECT_EQ(paints(), (std::vector<const void*>{&hidden, &child}));
+    hidden.ShowWindow(SW_HIDE);
+    child.Invalidate(FALSE);
+    platform::PumpMessages();
+    EXPECT_TRUE(paints().empty());
+    hidden.ShowWindow(SW_SHOW);
+    platform::PumpMessages();
+    EXPECT_EQ(paints(), (std::vector<const void*>{&hidden, &child}));
+}
+
 TEST_F(Messages, CharFollowsItsKeyBeforeMessagesPostedByTheKeyHandler)
 {
     ProbeWnd p;
