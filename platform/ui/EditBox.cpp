@@ -1,5 +1,7 @@
 #include "EditBox.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -10,6 +12,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -57,27 +60,81 @@ EditBox::EditBox(QWidget* parent) : QLineEdit(parent)
     setAttribute(Qt::WA_OpaquePaintEvent, EditBackground().isOpaque());
 }
 
+void EditBox::HoldBack()
+{
+    if (!m_pending && !m_selPending)
+        g_textsPending.emplace_back(this);
+}
+
 void EditBox::SetTextLater(const QString& text)
 {
-    if (!m_pending)
-        g_textsPending.emplace_back(this);
+    HoldBack();
     m_pending = true;
     m_pendingText = text;
+    m_selPending = false; // a new text has its caret at the start
+}
+
+void EditBox::SetSelectionLater(int anchor, int caret)
+{
+    HoldBack();
+    m_selPending = true;
+    m_selAnchor = anchor;
+    m_selCaret = caret;
+}
+
+void EditBox::HeldSelection(int& start, int& end, int& caret) const
+{
+    if (m_selPending) {
+        start = std::min(m_selAnchor, m_selCaret);
+        end = std::max(m_selAnchor, m_selCaret);
+        caret = m_selCaret;
+    } else if (m_pending) {
+        start = end = caret = 0;
+    } else if (hasSelectedText()) {
+        start = selectionStart();
+        end = start + int(selectedText().size());
+        caret = cursorPosition();
+    } else {
+        start = end = caret = cursorPosition();
+    }
 }
 
 void EditBox::ApplyText()
 {
-    if (!m_pending)
-        return;
-    m_pending = false;
-    const QString t = std::move(m_pendingText);
-    m_pendingText.clear();
-    // The text it already shows, the caret at its start and nothing selected: the line edit
-    // stays as it is (it would lay out and draw the same again).
-    if (t != text() || cursorPosition() != 0 || hasSelectedText()) {
-        const QSignalBlocker block(this);
-        setText(t);
-        setCursorPosition(0);
+    if (m_pending) {
+        m_pending = false;
+        const QString t = std::move(m_pendingText);
+        m_pendingText.clear();
+        // The text it already shows, the caret at its start and nothing selected: the line
+        // edit stays as it is (it would lay out and draw the same again).
+        if (t != text() || cursorPosition() != 0 || hasSelectedText()) {
+            const QSignalBlocker block(this);
+            setText(t);
+            setCursorPosition(0);
+        }
+    }
+    if (m_selPending) {
+        m_selPending = false;
+        Select(m_selAnchor, m_selCaret);
+    }
+}
+
+void EditBox::Select(int anchor, int caret)
+{
+    // Qt's line edit may still hold queued work of its own from an earlier change (a new
+    // text), which would drop a selection made before it runs: it runs first.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    const QSignalBlocker block(this);
+    if (anchor == caret)
+        setCursorPosition(caret);
+    else
+        setSelection(anchor, caret - anchor);
+    // Qt's line edit shows its caret again on a new selection, with or without the focus,
+    // and then never takes it away (it no longer blinks). A Win32 edit without the focus
+    // shows none: a focus-out of the window's kind hides it and keeps the selection.
+    if (!hasFocus() && hasSelectedText()) {
+        QFocusEvent hide(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(this, &hide);
     }
 }
 

@@ -31,14 +31,20 @@ public:
     explicit EditBox(QWidget* parent);
     void SetBorder(bool border);
 
-    // The program's text (WM_SETTEXT: caret at the start, nothing selected) reaches the line
-    // edit when anything else is asked of it (ApplyText), or before Qt repaints
-    // (ApplyEditTexts): a text set and set back before then costs the line edit no layout
-    // and no repaint, and the last of several is the only one laid out.
+    // The program's text (WM_SETTEXT: caret at the start, nothing selected) and selection
+    // (EM_SETSEL) reach the line edit when anything else is asked of it (ApplyText), or
+    // before Qt repaints (ApplyEditTexts): a text set and set back before then costs the
+    // line edit no layout and no repaint, the last of several is the only one laid out, and
+    // a selection set again and again (a field left and entered in one handler) is made once.
     void SetTextLater(const QString& text);
+    void SetSelectionLater(int anchor, int caret);
     void ApplyText();
     // The text the edit holds: the one set last.
     QString HeldText() const { return m_pending ? m_pendingText : text(); }
+    // The selection it holds (start <= end) and its caret.
+    void HeldSelection(int& start, int& end, int& caret) const;
+    // Selects from anchor to caret (caret may lie before the anchor) in the line edit, at once.
+    void Select(int anchor, int caret);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -48,9 +54,13 @@ private:
     void DrawBorder(QPainter& p) const;
     void Layout(const QString& text);
 
+    void HoldBack();
+
     bool m_border = false;
     bool m_pending = false;
     QString m_pendingText;
+    bool m_selPending = false;
+    int m_selAnchor = 0, m_selCaret = 0;
     // Qt's line edit keeps the horizontal scroll of its last paint (taps are placed by it):
     // set when it drew text that did not fit, cleared when it drew fitting left-aligned
     // text (scroll 0, which the text drawn here also has).

@@ -338,23 +338,9 @@ void EditGetSel(HWND h, int& s, int& e)
 // Selects from anchor to caret (caret may lie before the anchor).
 void EditSetSel(HWND h, int anchor, int caret)
 {
-    QLineEdit* le = Edit(h);
-    if (!le)
-        return;
-    // Qt's line edit may still hold queued work of its own from an earlier change (a new
-    // text), which would drop a selection made before it runs: it runs first.
-    QCoreApplication::sendPostedEvents(le, QEvent::MetaCall);
-    const QSignalBlocker block(le);
-    if (anchor == caret)
-        le->setCursorPosition(caret);
-    else
-        le->setSelection(anchor, caret - anchor);
-    // Qt's line edit shows its caret again on a new selection, with or without the focus,
-    // and then never takes it away (it no longer blinks). A Win32 edit without the focus
-    // shows none: a focus-out of the window's kind hides it and keeps the selection.
-    if (!le->hasFocus() && le->hasSelectedText()) {
-        QFocusEvent hide(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QCoreApplication::sendEvent(le, &hide);
+    if (EditBox* b = Box(h)) {
+        b->ApplyText();
+        b->Select(anchor, caret);
     }
 }
 
@@ -396,10 +382,10 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     EditBox* box = Box(h);
     if (!box)
         return GenericProc(h, msg, w, l);
-    // Setting and reading the text and the focus moves leave the line edit alone; everything
-    // else needs it.
-    if (msg != WM_SETTEXT && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH && msg != WM_SETFOCUS &&
-        msg != WM_KILLFOCUS)
+    // Setting and reading the text and the selection, and the focus moves, leave the line
+    // edit alone; everything else needs it.
+    if (msg != WM_SETTEXT && msg != WM_GETTEXT && msg != WM_GETTEXTLENGTH && msg != EM_SETSEL &&
+        msg != EM_GETSEL && msg != EM_SCROLLCARET && msg != WM_SETFOCUS && msg != WM_KILLFOCUS)
         box->ApplyText();
     QLineEdit* le = box;
     switch (msg) {
@@ -507,21 +493,23 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     }
     case EM_SETSEL: {
         int s = int(intptr_t(w)), e = int(l);
-        int len = int(le->text().size());
+        const int len = int(box->HeldText().size());
         if (s == -1) {
-            EditSetSel(h, le->cursorPosition(), le->cursorPosition());
+            int start, end, caret;
+            box->HeldSelection(start, end, caret);
+            box->SetSelectionLater(caret, caret);
             return 0;
         }
         if (e < 0 || e > len)
             e = len;
         if (s < 0 || s > len)
             s = len;
-        EditSetSel(h, s, e);
+        box->SetSelectionLater(s, e);
         return 0;
     }
     case EM_GETSEL: {
-        int s, e;
-        EditGetSel(h, s, e);
+        int s, e, caret;
+        box->HeldSelection(s, e, caret);
         if (w)
             *reinterpret_cast<DWORD*>(w) = DWORD(s);
         if (l)
@@ -772,6 +760,7 @@ void ApplyEditFocus()
         // A Win32 edit keeps its selection without the focus (drawn only with ES_NOHIDESEL,
         // see ApplyCtlColor); Qt's line edit drops it when it loses Qt's focus, at once or
         // from its own posted events, so it is put back after both.
+        old->ApplyText();
         HWND h = RecordOf(old);
         if (!h || Box(h) != old) {
             old->clearFocus();

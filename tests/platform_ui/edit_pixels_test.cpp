@@ -3,12 +3,14 @@
 // repaint draws it.
 #include "Probe.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
 
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,60 @@ TEST_F(EditPixels, TextsSetBeforeARepaintAreDrawnOnceInTheirLastState)
         platform::DrawTextsWithQt(FALSE);
         EXPECT_EQ(Difference(Grab(edit), qt), "");
         EXPECT_EQ(static_cast<QLineEdit*>(Widget(edit))->text(), QString::fromWCharArray(last.c_str()));
+    }
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    int n = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        n += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(EditPixels, SelectionsSetBeforeARepaintAreMadeOnceInTheirLastState)
+{
+    // As a screen's Enter leaves and enters a field: texts and selections set again and
+    // again are read back at once and reach the line edit once, in their last state.
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "without the focus");
+        HWND edit = Edit(IDC_LEFT);
+        ::SetFocus(focused ? edit : Edit(IDC_EDGE));
+        ::SetWindowText(edit, L"12345");
+        platform::PumpMessages();
+        platform::PumpMessages();
+        auto* line = static_cast<QLineEdit*>(Widget(edit));
+        Paints paints;
+        line->installEventFilter(&paints);
+        auto sel = [&] {
+            DWORD s = 0, e = 0;
+            ::SendMessage(edit, EM_GETSEL, WPARAM(&s), LPARAM(&e));
+            return std::pair{int(s), int(e)};
+        };
+        ::SendMessage(edit, EM_SETSEL, 0, -1);
+        EXPECT_EQ(sel(), (std::pair{0, 5}));
+        ::SetWindowText(edit, L"678");
+        EXPECT_EQ(sel(), (std::pair{0, 0})); // a new text: the caret at its start
+        ::SendMessage(edit, EM_SETSEL, 1, 2);
+        ::SendMessage(edit, EM_SETSEL, WPARAM(-1), 0); // no selection, the caret stays
+        EXPECT_EQ(sel(), (std::pair{2, 2}));
+        ::SendMessage(edit, EM_SETSEL, 3, 0); // backwards: the caret at the start
+        EXPECT_EQ(sel(), (std::pair{0, 3}));
+        ::SendMessage(edit, EM_SETSEL, 1, 99); // past the end: to the end
+        EXPECT_EQ(sel(), (std::pair{1, 3}));
+        ::SendMessage(edit, EM_SETSEL, 3, 0);
+        EXPECT_EQ(line->text(), QStringLiteral("12345")); // nothing has reached it yet
+        platform::PumpMessages();
+        EXPECT_EQ(paints.n, 1);
+        EXPECT_EQ(line->text(), QStringLiteral("678"));
+        EXPECT_EQ(line->selectionStart(), 0);
+        EXPECT_EQ(line->selectedText(), QStringLiteral("678"));
+        EXPECT_EQ(line->cursorPosition(), 0);
+        EXPECT_EQ(sel(), (std::pair{0, 3}));
+        line->removeEventFilter(&paints);
     }
 }
 

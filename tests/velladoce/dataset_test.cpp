@@ -330,6 +330,47 @@ TEST_F(DatasetTest, ValuesReadAsTheColumnsDeclaredType)
     EXPECT_EQ(old.m_pRecordset->GetFieldValue(5).vt, VT_I4);
 }
 
+// The appending form (used on the DAT export's forward pass, straight from the statement)
+// gives what LoadFormated gives, whatever the file holds and however the rows are read.
+TEST_F(DatasetTest, AppendFormatedGivesWhatLoadFormatedGivesWhateverIsStored)
+{
+    {
+        PieceDataset ds;
+        ds.Reset(L"");
+    }
+    SqlFile db(File());
+    const char* rows = "VALUES (1, NULL, NULL), (2, 'B', 'abc'), (3, 'čučoriedka dlhá', -1234), (4, 12, 1.5), "
+                       "(5, x'00ff', 99999), (6, 'ok', 7), (7, '', 0)";
+    ASSERT_TRUE(db.Exec(std::string("INSERT INTO Pieces ") + rows));
+    // Columns of other declared types than the column array's.
+    ASSERT_TRUE(db.Exec("CREATE TABLE Mixed (ID INTEGER, Name INTEGER, Amount VARCHAR(8))"));
+    ASSERT_TRUE(db.Exec(std::string("INSERT INTO Mixed ") + rows));
+
+    for (const wchar_t* table : {L"Pieces", L"Mixed"}) {
+        for (int pass = 0; pass < 3; ++pass) { // forward, forward with a write meanwhile, keyset
+            SCOPED_TRACE(CString(table).ToUtf8() + " pass " + std::to_string(pass));
+            PieceDataset ds(table);
+            if (pass < 2)
+                ds.ResetForward(L"");
+            else
+                ds.Reset(L"");
+            if (pass == 1) { // a write through the same connection: the rest is read in ahead
+                PieceDataset other;
+                ASSERT_TRUE(other.ExecSQL(L"UPDATE Pieces SET ID = ID"));
+            }
+            int n = 0;
+            for (; !ds.Eof(); ds.MoveNextDS(), ++n) {
+                for (int c = -1; c <= 3; ++c) {
+                    std::wstring appended = L"<";
+                    ds.AppendFormated(c, appended);
+                    EXPECT_EQ(appended, L"<" + ds.LoadFormated(c).str()) << "row " << n << " column " << c;
+                }
+            }
+            EXPECT_EQ(n, 7);
+        }
+    }
+}
+
 TEST_F(DatasetTest, UnknownColumnNameIsShownAndColumnZeroUsed)
 {
     PieceDataset ds;
