@@ -459,12 +459,40 @@ void CWdlApp::TakeSingleInstance()
     m_bSecondInstance = m_hMutex && GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+void CWdlApp::RegisterRunAtEvents()
+{
+    platform::RegistryBatch batch; // both registrations in one durable commit
+    CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
+    CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
+}
+
 void CWdlApp::StartBesideWindowSystem()
 {
     // Single instance, before anything of the device is touched (the runtime install too).
     TakeSingleInstance();
-    if (!m_bSecondInstance)
-        CVellADOCEApp::StartBesideWindowSystem();
+    if (m_bSecondInstance)
+        return;
+    CVellADOCEApp::StartBesideWindowSystem();
+    // The thread of the run-at-event registrations is made now and waits for its turn in
+    // the start (ReleaseRegistrations): a thread made amid the start may run only a
+    // millisecond or two later, and its commit with it.
+    m_registrationsGo = std::promise<bool>();
+    m_registrations = std::make_unique<platform::WorkAhead>(RegisterRunAtEvents);
+    m_registrations->Start([go = m_registrationsGo.get_future().share()] {
+        try {
+            return go.get();
+        } catch (const std::future_error&) { // the application object ended first
+            return false;
+        }
+    });
+    m_bRegistrationsWaiting = true;
+}
+
+void CWdlApp::ReleaseRegistrations(bool go)
+{
+    if (m_bRegistrationsWaiting)
+        m_registrationsGo.set_value(go);
+    m_bRegistrationsWaiting = false;
 }
 
 BOOL CWdlApp::InitInstance()
@@ -531,11 +559,12 @@ BOOL CWdlApp::InitInstance()
     // The run-at-event registrations (one durable registry commit) are made on a thread of
     // their own while the status window shows and the database tables open, which read
     // nothing of the registry; the start waits for them before the code tables, which do.
-    std::jthread registrations([] {
-        platform::RegistryBatch batch; // both registrations in one durable commit
-        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_WAKEUP);
-        CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
-    });
+    if (m_registrations) {
+        ReleaseRegistrations(true);
+    } else {
+        m_registrations = std::make_unique<platform::WorkAhead>(RegisterRunAtEvents);
+        m_registrations->Start();
+    }
     m_pInfoDlg = new CInfoDlg;
     m_pInfoDlg->Create();
     ShowStatus(SW_SHOW, L"Inicializácia...");
@@ -550,7 +579,7 @@ BOOL CWdlApp::InitInstance()
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());
     theRezivo.Reset(CString());
-    registrations.join();
+    m_registrations->Finish();
     m_bEventsSet = true;
 
     // The quick species and qualities start from their initial codes at every start.
@@ -617,6 +646,10 @@ BOOL CWdlApp::InitInstance()
 int CWdlApp::ExitInstance()
 {
     WaitForRuntimeInstall(); // a start that ended early
+    ReleaseRegistrations(false);
+    if (m_registrations && m_registrations->Cancel())
+        m_bEventsSet = true; // cleared below
+    m_registrations.reset();
     m_bInstanceTaken = false;
     if (m_bSecondInstance) {
         // The running instance's keys, events and task bar stay as they are.

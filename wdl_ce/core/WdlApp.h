@@ -7,6 +7,8 @@
 // (ConstructScreens). A screen that is not built yet keeps a NULL slot, which
 // creation, requests and shut-down skip.
 #include <functional>
+#include <future>
+#include <memory>
 
 #include "BarcodeWedge.h"
 #include "Coll.h"
@@ -16,6 +18,7 @@
 #include "VellADOCEApp.h"
 #include "WdlBoxes.h"
 #include "WindowClassIpc.h"
+#include "WorkAhead.h"
 
 class CMainDlg;
 class CNewListDlg;
@@ -78,7 +81,8 @@ public:
     ~CWdlApp() override;
 
     // Before the window system comes up: the single-instance check, then (in the one
-    // instance that runs) the runtime install begins.
+    // instance that runs) the runtime install begins and the thread of the run-at-event
+    // registrations is made, to wait for its turn in the start.
     void StartBesideWindowSystem() override;
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -206,6 +210,10 @@ private:
     void DestroyScreens();
     // The single-instance mutex, taken once per start (m_bSecondInstance says the result).
     void TakeSingleInstance();
+    // The relay runs at wake-up and on network connection (one durable registry commit).
+    static void RegisterRunAtEvents();
+    // Lets the waiting registrations thread do its work (go) or end without it.
+    void ReleaseRegistrations(bool go);
     std::optional<LRESULT> OnOutsideRequest(const platform::ClassRequest& request);
     // Line-print mode (PrintLayer.cpp).
     BOOL OpenLinePrint();
@@ -220,6 +228,12 @@ private:
     int m_nRunningRequests = 0;
     HANDLE m_hMutex = nullptr;
     bool m_bInstanceTaken = false;
+    // The run-at-event registrations of the start, on a thread of their own; a thread made
+    // beside the window system waits for m_registrationsGo (declared after it, so that an
+    // application object that ends first lets the thread end before joining it).
+    std::unique_ptr<platform::WorkAhead> m_registrations;
+    std::promise<bool> m_registrationsGo;
+    bool m_bRegistrationsWaiting = false;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;
