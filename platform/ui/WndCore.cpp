@@ -1,6 +1,7 @@
 // The layer's window records, message queues, focus, activation, timers and pump.
 #include "WndInternal.h"
 #include "EditBox.h"
+#include "WindowSet.h"
 #include "Gdi.h"
 #include "WindowClassIpc.h"
 
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <deque>
 #include <map>
-#include <unordered_set>
 
 using namespace platform::ui;
 
@@ -65,7 +65,7 @@ uint64_t g_windowOrder = 0;
 // windows, not at every window of every screen.
 std::vector<HWND> g_paintQueue;
 std::vector<HWND> g_paintParked;
-std::unordered_set<HWND> g_live;  // asked for on every message: hashed
+PointerSet<HWND__> g_live;          // asked for on every message
 std::deque<Posted> g_posted;
 std::deque<InputItem> g_input;
 std::vector<Timer> g_timers;
@@ -486,7 +486,7 @@ bool DispatchOne(unsigned serial)
 
 namespace platform::ui {
 
-bool Alive(HWND h) { return h && g_live.count(h); }
+bool Alive(HWND h) { return g_live.Contains(h); }
 
 HWND MouseTarget(HWND h, QPoint& pt)
 {
@@ -554,7 +554,7 @@ void KillWindowTimers(HWND h)
 
 void OnWindowDestroyed(HWND h)
 {
-    g_live.erase(h);
+    g_live.Erase(h);
     g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), h), g_windows.end());
     if (h->inPaintQueue) {
         std::erase(g_paintQueue, h);
@@ -588,7 +588,7 @@ void ReleaseAllWindows()
     // go finds no record.
     std::vector<HWND> all;
     all.swap(g_windows);
-    g_live.clear();
+    g_live.Clear();
     g_zorder.clear();
     g_paintQueue.clear();
     g_paintParked.clear();
@@ -734,7 +734,7 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
         bind->m_hWnd = h;
     h->order = ++g_windowOrder;
     g_windows.push_back(h);
-    g_live.insert(h);
+    g_live.Insert(h);
     if (parent && (style & WS_CHILD))
         parent->children.push_back(h);
     else

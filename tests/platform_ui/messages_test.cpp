@@ -3,6 +3,13 @@
 
 #include <QCoreApplication>
 
+#include <random>
+#include <set>
+#include <vector>
+
+#include "WindowSet.h"
+#include "WndInternal.h"
+
 namespace {
 
 class Messages : public ::testing::Test {
@@ -310,6 +317,34 @@ TEST_F(Messages, ModalBoxRunsQueuedWorkUntilAnswered)
     // Both messages ran inside the box's loop, before it returned.
     std::vector<Rec> expected = {{&p, WM_A, Via::Posted, 0, 0}, {&p, WM_B, Via::Posted, 0, 0}};
     EXPECT_EQ(Only({WM_A, WM_B}), expected);
+}
+
+// The set behind IsWindow and every message: whatever order windows come and go in, it
+// answers as a plain set does (records packed in an array, so their slots collide).
+TEST(WindowRecords, LiveSetAnswersAsAPlainSetWhateverTheOrder)
+{
+    std::vector<HWND__> records(3000);
+    platform::ui::PointerSet<HWND__> live;
+    std::set<HWND> plain;
+    std::mt19937 random(23);
+    for (int step = 0; step < 200000; ++step) {
+        HWND h = &records[random() % records.size()];
+        if (random() % 3 == 0) {
+            live.Erase(h);
+            plain.erase(h);
+        } else {
+            live.Insert(h);
+            plain.insert(h);
+        }
+        if (step % 997 == 0) {
+            ASSERT_EQ(live.Size(), plain.size());
+            for (HWND__& r : records)
+                ASSERT_EQ(live.Contains(&r), plain.count(&r) == 1) << step;
+        }
+    }
+    EXPECT_FALSE(live.Contains(nullptr));
+    live.Clear();
+    EXPECT_FALSE(live.Contains(&records[0]));
 }
 
 } // namespace
