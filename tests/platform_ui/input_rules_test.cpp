@@ -315,9 +315,9 @@ TEST_F(InputRules, EditsDrawTheirBoxOnWhiteAndTheirFontAsGiven)
     ASSERT_TRUE(dlg.Create(IDD_BOXES));
     CFont mono;
     ASSERT_TRUE(mono.CreatePointFont(110, L"Lucida Console"));
-    const QString text = QStringLiteral("MMMMMMMMMM");
+    const wchar_t* text = L"MMMMMMMMMM";
     for (UINT id : {IDC_BORDER, IDC_EDGE, IDC_PLAIN, IDC_OFF}) {
-        ::SetWindowText(::GetDlgItem(dlg.m_hWnd, int(id)), reinterpret_cast<LPCWSTR>(text.utf16()));
+        ::SetWindowText(::GetDlgItem(dlg.m_hWnd, int(id)), text);
         ::SendMessage(::GetDlgItem(dlg.m_hWnd, int(id)), WM_SETFONT, WPARAM(mono.m_hObject), TRUE);
     }
     ::EnableWindow(::GetDlgItem(dlg.m_hWnd, IDC_OFF), FALSE);
@@ -325,7 +325,7 @@ TEST_F(InputRules, EditsDrawTheirBoxOnWhiteAndTheirFontAsGiven)
     platform::PumpMessages();
     // The dialog's own font is the narrow sans; the edits draw the monospaced font at
     // its own width, not narrowed after the dialog's.
-    const int wide = QFontMetrics(*static_cast<const QFont*>(platform::FontOf(mono))).horizontalAdvance(text);
+    const int wide = QFontMetrics(*static_cast<const QFont*>(platform::FontOf(mono))).horizontalAdvance(QString::fromWCharArray(text));
     struct Case {
         UINT id;
         bool box;
