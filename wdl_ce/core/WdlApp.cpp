@@ -473,26 +473,6 @@ void CWdlApp::StartBesideWindowSystem()
     if (m_bSecondInstance)
         return;
     CVellADOCEApp::StartBesideWindowSystem();
-    // The thread of the run-at-event registrations is made now and waits for its turn in
-    // the start (ReleaseRegistrations): a thread made amid the start may run only a
-    // millisecond or two later, and its commit with it.
-    m_registrationsGo = std::promise<bool>();
-    m_registrations = std::make_unique<platform::WorkAhead>(RegisterRunAtEvents);
-    m_registrations->Start([go = m_registrationsGo.get_future().share()] {
-        try {
-            return go.get();
-        } catch (const std::future_error&) { // the application object ended first
-            return false;
-        }
-    });
-    m_bRegistrationsWaiting = true;
-}
-
-void CWdlApp::ReleaseRegistrations(bool go)
-{
-    if (m_bRegistrationsWaiting)
-        m_registrationsGo.set_value(go);
-    m_bRegistrationsWaiting = false;
 }
 
 BOOL CWdlApp::InitInstance()
@@ -559,12 +539,8 @@ BOOL CWdlApp::InitInstance()
     // The run-at-event registrations (one durable registry commit) are made on a thread of
     // their own while the status window shows and the database tables open, which read
     // nothing of the registry; the start waits for them before the code tables, which do.
-    if (m_registrations) {
-        ReleaseRegistrations(true);
-    } else {
-        m_registrations = std::make_unique<platform::WorkAhead>(RegisterRunAtEvents);
-        m_registrations->Start();
-    }
+    m_registrations = std::make_unique<platform::WorkAhead>(RegisterRunAtEvents);
+    m_registrations->Start();
     m_pInfoDlg = new CInfoDlg;
     m_pInfoDlg->Create();
     ShowStatus(SW_SHOW, L"Inicializácia...");
@@ -646,7 +622,6 @@ BOOL CWdlApp::InitInstance()
 int CWdlApp::ExitInstance()
 {
     WaitForRuntimeInstall(); // a start that ended early
-    ReleaseRegistrations(false);
     if (m_registrations && m_registrations->Cancel())
         m_bEventsSet = true; // cleared below
     m_registrations.reset();

@@ -7,7 +7,6 @@
 // (ConstructScreens). A screen that is not built yet keeps a NULL slot, which
 // creation, requests and shut-down skip.
 #include <functional>
-#include <future>
 #include <memory>
 
 #include "BarcodeWedge.h"
@@ -81,8 +80,7 @@ public:
     ~CWdlApp() override;
 
     // Before the window system comes up: the single-instance check, then (in the one
-    // instance that runs) the runtime install begins and the thread of the run-at-event
-    // registrations is made, to wait for its turn in the start.
+    // instance that runs) the runtime install begins.
     void StartBesideWindowSystem() override;
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -212,8 +210,6 @@ private:
     void TakeSingleInstance();
     // The relay runs at wake-up and on network connection (one durable registry commit).
     static void RegisterRunAtEvents();
-    // Lets the waiting registrations thread do its work (go) or end without it.
-    void ReleaseRegistrations(bool go);
     std::optional<LRESULT> OnOutsideRequest(const platform::ClassRequest& request);
     // Line-print mode (PrintLayer.cpp).
     BOOL OpenLinePrint();
@@ -228,12 +224,8 @@ private:
     int m_nRunningRequests = 0;
     HANDLE m_hMutex = nullptr;
     bool m_bInstanceTaken = false;
-    // The run-at-event registrations of the start, on a thread of their own; a thread made
-    // beside the window system waits for m_registrationsGo (declared after it, so that an
-    // application object that ends first lets the thread end before joining it).
+    // The run-at-event registrations of the start, on a thread of their own.
     std::unique_ptr<platform::WorkAhead> m_registrations;
-    std::promise<bool> m_registrationsGo;
-    bool m_bRegistrationsWaiting = false;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;
