@@ -159,6 +159,24 @@ bool ParentExists(const std::string& host)
     return Stat(fs::path(host).parent_path().string(), st) && S_ISDIR(st.st_mode);
 }
 
+// The Linux path of a file that is there and not a folder (to be deleted or set aside);
+// false with the error Win32 gives for a bad name, a missing file or a folder.
+bool MapExistingFile(LPCWSTR path, std::string& host)
+{
+    if (!MapOrFail(path, host))
+        return false;
+    struct stat st;
+    if (!LStat(host, st)) {
+        SetLastError(ParentExists(host) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace platform {
@@ -424,20 +442,7 @@ bool SetAsideFiles::RenameAside(const std::string& host)
 bool SetAsideFiles::Add(const CString& devicePath)
 {
     std::string host;
-    if (!MapDevicePath(devicePath, host)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
-    struct stat st;
-    if (!LStat(host, st)) {
-        SetLastError(ParentExists(host) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-        return false;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    return RenameAside(host);
+    return MapExistingFile(devicePath, host) && RenameAside(host);
 }
 
 bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed)
@@ -912,17 +917,8 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
 BOOL DeleteFile(LPCWSTR path)
 {
     std::string h;
-    if (!MapOrFail(path, h))
+    if (!MapExistingFile(path, h))
         return FALSE;
-    struct stat st;
-    if (!LStat(h, st)) {
-        SetLastError(ParentExists(h) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     if (::unlink(h.c_str()) != 0) {
         SetLastError(ErrnoToError(errno));
         return FALSE;
