@@ -322,17 +322,11 @@ void ApplyEditLook(HWND h)
 
 void EditGetSel(HWND h, int& s, int& e)
 {
-    QLineEdit* le = Edit(h);
-    if (!le) {
+    int caret;
+    if (EditBox* b = Box(h))
+        b->HeldSelection(s, e, caret);
+    else
         s = e = 0;
-        return;
-    }
-    if (le->hasSelectedText()) {
-        s = le->selectionStart();
-        e = s + int(le->selectedText().size());
-    } else {
-        s = e = le->cursorPosition();
-    }
 }
 
 // Selects from anchor to caret (caret may lie before the anchor).
@@ -508,8 +502,8 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case EM_GETSEL: {
-        int s, e, caret;
-        box->HeldSelection(s, e, caret);
+        int s, e;
+        EditGetSel(h, s, e);
         if (w)
             *reinterpret_cast<DWORD*>(w) = DWORD(s);
         if (l)

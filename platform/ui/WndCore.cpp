@@ -94,6 +94,18 @@ LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l)
     return platform::ui::Send(h, msg, w, l);
 }
 
+// A WM_PAINT, taken off the queue or sent (UpdateWindow); a handler that did not paint has
+// the window validated, as the default processing does.
+void Paint(HWND h, LRESULT (*deliver)(HWND, UINT, WPARAM, LPARAM))
+{
+    h->paintBegun = false;
+    deliver(h, WM_PAINT, 0, 0);
+    if (platform::ui::Alive(h) && !h->paintBegun) {
+        h->needPaint = false;
+        h->invalid = QRect();
+    }
+}
+
 bool g_clockFrozen = false;
 int64_t g_frozenAt = 0;
 
@@ -450,13 +462,7 @@ bool DispatchOne(unsigned serial)
         return true;
     }
     if (HWND h = NextToPaint()) {
-        h->paintBegun = false;
-        Dispatch(h, WM_PAINT, 0, 0);
-        if (Alive(h) && !h->paintBegun) {
-            // A handler that did not paint: validate as the default processing does.
-            h->needPaint = false;
-            h->invalid = QRect();
-        }
+        Paint(h, Dispatch);
         return true;
     }
     int64_t now = NowMs();
@@ -949,12 +955,12 @@ BOOL ShowWindow(HWND h, int cmd)
     if (!Alive(h))
         return was;
     h->visible = show;
-    if (show)
+    if (show) {
         VisibilityChanged();
-    if (show)
         h->style |= WS_VISIBLE;
-    else
+    } else {
         h->style &= ~WS_VISIBLE;
+    }
     if (h->widget) {
         if (show)
             h->widget->show();
@@ -1236,12 +1242,7 @@ BOOL UpdateWindow(HWND h)
         return FALSE;
     if (!h->needPaint || !ReallyVisible(h))
         return TRUE;
-    h->paintBegun = false;
-    Send(h, WM_PAINT, 0, 0);
-    if (Alive(h) && !h->paintBegun) {
-        h->needPaint = false;
-        h->invalid = QRect();
-    }
+    Paint(h, Send);
     return TRUE;
 }
 
