@@ -361,12 +361,6 @@ std::string QuoteName(const std::string& name)
     return q + '"';
 }
 
-CString ColumnText(sqlite3_stmt* st, int i)
-{
-    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return t ? CString::FromUtf8(std::string_view(t, size_t(sqlite3_column_bytes(st, i)))) : CString();
-}
-
 } // namespace
 
 // ---- the recordset -------------------------------------------------------------
@@ -377,6 +371,24 @@ struct Column {
     std::string name;
     ColKind kind = ColKind::Text;
 };
+
+// A stored value as its column's kind gives it: text of a text column (empty when something
+// else is stored there), a number of an integer column (0 for anything else), and what is
+// stored in a column of no declared kind (a number when it is not text).
+static RawField RawValue(ColKind kind, sqlite3_stmt* st, int i)
+{
+    RawField v;
+    const int t = sqlite3_column_type(st, i);
+    v.text = kind == ColKind::Text || (kind == ColKind::Dynamic && t == SQLITE_TEXT);
+    if (v.text && t == SQLITE_TEXT) {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        if (s)
+            v.utf8 = std::string_view(s, size_t(sqlite3_column_bytes(st, i)));
+    } else if (!v.text && (kind == ColKind::Dynamic || t == SQLITE_INTEGER)) {
+        v.number = long(LONG(sqlite3_column_int64(st, i)));
+    }
+    return v;
+}
 
 struct SqlRecordset::Impl {
     Db* db = nullptr; // held from the first Open on that file until destruction
@@ -569,18 +581,8 @@ struct SqlRecordset::Impl {
 
     static VARIANT Typed(ColKind kind, sqlite3_stmt* st, int i)
     {
-        int t = sqlite3_column_type(st, i);
-        switch (kind) {
-        case ColKind::Int:
-            return VARIANT::FromLong(t == SQLITE_INTEGER ? long(LONG(sqlite3_column_int64(st, i))) : 0);
-        case ColKind::Text:
-            return VARIANT::FromText(t == SQLITE_TEXT ? ColumnText(st, i) : CString());
-        case ColKind::Dynamic:
-            if (t == SQLITE_TEXT)
-                return VARIANT::FromText(ColumnText(st, i));
-            return VARIANT::FromLong(long(LONG(sqlite3_column_int64(st, i))));
-        }
-        return VARIANT::FromLong(0);
+        const RawField v = RawValue(kind, st, i);
+        return v.text ? VARIANT::FromText(CString::FromUtf8(v.utf8)) : VARIANT::FromLong(v.number);
     }
 
     VARIANT Empty(int i) const
@@ -986,19 +988,7 @@ bool SqlRecordset::ForwardField(int column, RawField& value) const
     const Impl& r = *d;
     if (!r.open || !r.forward || !r.onStream || column < 0 || size_t(column) >= r.cols.size())
         return false;
-    // As Typed gives it.
-    const int t = sqlite3_column_type(r.stream, column);
-    const ColKind kind = r.cols[size_t(column)].kind;
-    value.text = kind == ColKind::Text || (kind == ColKind::Dynamic && t == SQLITE_TEXT);
-    value.number = 0;
-    value.utf8 = {};
-    if (value.text && t == SQLITE_TEXT) {
-        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(r.stream, column));
-        if (s)
-            value.utf8 = std::string_view(s, size_t(sqlite3_column_bytes(r.stream, column)));
-    } else if (!value.text && (kind == ColKind::Dynamic || t == SQLITE_INTEGER)) {
-        value.number = long(LONG(sqlite3_column_int64(r.stream, column)));
-    }
+    value = RawValue(r.cols[size_t(column)].kind, r.stream, column); // as Typed gives it
     return true;
 }
 
