@@ -1,6 +1,5 @@
 #include "LogTables.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +39,19 @@ std::string Trim(const std::string& s) {
     if (a == std::string::npos) return {};
     size_t b = s.find_last_not_of(" \t");
     return s.substr(a, b - a + 1);
+}
+
+// Split and Trim over views into the row's text, for the large tables.
+void SplitViews(std::string_view text, std::vector<std::string_view>& out) {
+    out.clear();
+    size_t start = 0;
+    for (;;) {
+        size_t pos = text.find(';', start);
+        out.push_back(text.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+        if (pos == std::string_view::npos) break;
+        start = pos + 1;
+    }
+    if (out.size() > 1 && out.back().find_first_not_of(" \t") == std::string_view::npos) out.pop_back();
 }
 
 std::string_view TrimView(std::string_view s) {
@@ -93,38 +105,6 @@ long Hundredths(std::string_view s) {
     float v = static_cast<float>(d);
     float scaled = v * 100.0f;
     return static_cast<long>(static_cast<double>(scaled) + 0.5);
-}
-
-// A volume cell: spaces and tabs around digits with at most one decimal separator, at
-// most 12 characters, read as Hundredths reads it; false when it is no such number.
-// One pass over the cell, as the large tables hold some 70 000 of them.
-bool CellHundredths(std::string_view s, long& out) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-    if (b - a > 12) return false;
-    unsigned long long m = 0;
-    int digits = 0, decimals = 0;
-    bool sep = false;
-    for (size_t i = a; i < b; ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            m = m * 10 + unsigned(c - '0');
-            ++digits;
-            decimals += sep;
-        } else if ((c == ',' || c == '.') && !sep) {
-            sep = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0) return false;
-    // At most 12 digits: the same exact division as in Hundredths.
-    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    const float v = static_cast<float>(static_cast<double>(m) / kPow10[decimals]);
-    const float scaled = v * 100.0f;
-    out = static_cast<long>(static_cast<double>(scaled) + 0.5);
-    return true;
 }
 
 // The whole file, read in one go where its size is known.
@@ -212,38 +192,26 @@ bool LoadVolume(const std::string& dir, const wchar_t* name, int rowLimit, Volum
         return r.Fail(lines[rowLimit].number,
                       CString::Formatted(L"viac ako %d riadkov dĺžok", rowLimit - 1));
     t.rows.reserve(lines.size() - 1);
+    std::vector<std::string_view> f;
     for (size_t i = 1; i < lines.size(); ++i) {
         const Line& line = lines[i];
-        // The row's fields as SplitViews gives them, walked in place: the length, then
-        // the cells up to the end (a blank field after a last ";" ends the row).
-        std::string_view text = line.text;
-        const size_t lenEnd = std::min(text.find(';'), text.size());
-        std::string_view len = TrimView(text.substr(0, lenEnd));
+        SplitViews(line.text, f);
+        std::string_view len = TrimView(f[0]);
         if (!IsNumber(len, true)) return r.Fail(line.number, L"chybná dĺžka " + Quoted(std::string(len)));
         VolumeTable::Row row;
         row.key = Hundredths(len);
         if (!t.rows.empty() && row.key <= t.rows.back().key)
             return r.Fail(line.number, L"dĺžky nie sú vzostupne");
-        std::string_view cellsText = lenEnd < text.size() ? text.substr(lenEnd + 1) : std::string_view();
-        size_t cells = lenEnd < text.size() ? size_t(std::count(cellsText.begin(), cellsText.end(), ';')) + 1 : 0;
-        if (cells > 0) {
-            const size_t lastStart = cellsText.rfind(';') == std::string_view::npos ? 0 : cellsText.rfind(';') + 1;
-            if (cellsText.find_first_not_of(" \t", lastStart) == std::string_view::npos) {
-                --cells;
-                cellsText = cellsText.substr(0, lastStart == 0 ? 0 : lastStart - 1);
-            }
-        }
-        if (cells != t.diameters.size())
-            return r.Fail(line.number, CString::Formatted(L"%d hodnôt, očakáva sa %d", static_cast<int>(cells),
+        if (f.size() - 1 != t.diameters.size())
+            return r.Fail(line.number, CString::Formatted(L"%d hodnôt, očakáva sa %d",
+                                                          static_cast<int>(f.size() - 1),
                                                           static_cast<int>(t.diameters.size())));
-        row.cells.resize(cells);
-        size_t start = 0;
-        for (size_t k = 0; k < cells; ++k) {
-            const size_t end = std::min(cellsText.find(';', start), cellsText.size());
-            const std::string_view v = cellsText.substr(start, end - start);
-            if (!CellHundredths(v, row.cells[k]))
-                return r.Fail(line.number, L"chybné číslo " + Quoted(std::string(TrimView(v))));
-            start = end + 1;
+        row.cells.reserve(f.size() - 1);
+        for (size_t k = 1; k < f.size(); ++k) {
+            std::string_view v = TrimView(f[k]);
+            if (!IsNumber(v, true) || v.size() > 12)
+                return r.Fail(line.number, L"chybné číslo " + Quoted(std::string(v)));
+            row.cells.push_back(Hundredths(v));
         }
         t.rows.push_back(std::move(row));
     }
