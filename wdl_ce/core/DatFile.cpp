@@ -730,8 +730,8 @@ ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
 ExportResult ExportAndMarkTransferred(long currentFileId, const DatFileUi& ui)
 {
     ExportResult r = Export(currentFileId, ui, true);
-    if (r.failed) // said as MarkTransferred after a failed export says it
-        MarkLists(std::set<long>(), ui);
+    if (r.failed) // as the marks after a failed export go (nothing to mark, a fault said)
+        MarkTransferred(ui);
     return r;
 }
 
