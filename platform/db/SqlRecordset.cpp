@@ -606,8 +606,11 @@ struct SqlRecordset::Impl {
             winFirst = first;
             winGen = db->generation;
             winRows.assign(size_t(last - first), Fetched());
-            if (!fetch)
+            if (!fetch && !PrepareWindow()) { // rows that could not be read are not taken as deleted
+                failed = true;
+                winRows.clear();
                 return nullptr;
+            }
             std::unordered_map<sqlite3_int64, size_t> at;
             int param = 1;
             for (long i = first; i < last; ++i)
@@ -649,7 +652,7 @@ struct SqlRecordset::Impl {
         Fetched& f = winRows[size_t(p - winFirst)];
         f = Fetched();
         // One row by its id (the window's statement would build its list of 128 ids for it).
-        sqlite3_stmt* one = Prepared("SELECT rowid, * FROM " + table + " WHERE rowid = ?1");
+        sqlite3_stmt* one = Prepared(OneRowQuery(table));
         if (!one) {
             winGen = db->generation - 1; // fetched afresh at the next use
             return;
@@ -736,29 +739,47 @@ struct SqlRecordset::Impl {
         }
     }
 
-    bool OpenKeyset(const std::string& tableName, const std::string& rest)
+    // One row by its id: the columns of a keyset cursor, and the row read back after its
+    // own update.
+    static std::string OneRowQuery(const std::string& tableName)
     {
-        std::string fetchSql = "SELECT rowid, * FROM " + tableName + " WHERE rowid IN (?1";
+        return "SELECT rowid, * FROM " + tableName + " WHERE rowid = ?1";
+    }
+
+    // The window's statement (128 ids) costs several times the one-row statement to
+    // prepare, and many cursors are opened without reading a row: it is prepared when the
+    // cursor first reads rows.
+    bool PrepareWindow()
+    {
+        std::string fetchSql = "SELECT rowid, * FROM " + table + " WHERE rowid IN (?1";
         for (int i = 2; i <= kWindow; ++i)
             fetchSql += ", ?" + std::to_string(i);
         fetchSql += ")";
-        if (sqlite3_prepare_v2(db->h, fetchSql.c_str(), -1, &fetch, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(fetch);
-            fetch = nullptr;
+        if (sqlite3_prepare_v2(db->h, fetchSql.c_str(), -1, &fetch, nullptr) == SQLITE_OK)
+            return true;
+        sqlite3_finalize(fetch);
+        fetch = nullptr;
+        return false;
+    }
+
+    bool OpenKeyset(const std::string& tableName, const std::string& rest)
+    {
+        const std::string oneSql = OneRowQuery(tableName);
+        sqlite3_stmt* one = Prepared(oneSql);
+        if (!one)
             return false;
-        }
-        int n = sqlite3_column_count(fetch);
+        int n = sqlite3_column_count(one);
         for (int i = 1; i < n; ++i) {
-            const char* decl = sqlite3_column_decltype(fetch, i);
-            cols.push_back({sqlite3_column_name(fetch, i), IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
+            const char* decl = sqlite3_column_decltype(one, i);
+            cols.push_back({sqlite3_column_name(one, i), IsIntegerDecl(decl) ? ColKind::Int : ColKind::Text});
         }
         sqlite3_stmt* st = nullptr;
         std::string keySql = OrderedQuery("rowid", tableName, rest);
         bool ok = sqlite3_prepare_v2(db->h, keySql.c_str(), -1, &st, nullptr) == SQLITE_OK;
         if (!ok) {
             sqlite3_finalize(st);
-            sqlite3_finalize(fetch);
-            fetch = nullptr;
+            sqlite3_finalize(one);
+            writes.erase(oneSql);
             cols.clear();
             keys.clear();
             return false;

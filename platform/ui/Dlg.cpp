@@ -1,5 +1,6 @@
 // Dialogs from templates, modal loops, data exchange and message boxes.
 #include "Ctrls.h"
+#include "FontConfigReadAhead.h"
 #include "Sounds.h"
 #include "WndInternal.h"
 
@@ -362,6 +363,7 @@ int MessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     default: buttons = {{IDOK, L"OK"}}; break;
     }
     // Layout: the text word-wrapped in 200 pixels, the buttons below, centred on the screen.
+    platform::ReadFontConfigurationBeforeText();
     QFont f = DefaultGuiFont();
     QFontMetrics fm(f);
     QRect tr = fm.boundingRect(QRect(0, 0, 200, 1000), Qt::TextWordWrap, QString::fromWCharArray(g_lastBoxText.c_str()));

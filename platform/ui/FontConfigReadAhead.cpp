@@ -5,6 +5,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -15,10 +16,14 @@ namespace {
 
 struct ReadAhead {
     enum class Next { Wait, List, Stop };
+    enum class Configuration { Open, Reading, Read };
     std::thread thread;
     std::mutex mutex;
+    // Both waits share it, so every change wakes every waiter.
     std::condition_variable changed;
     Next next = Next::Wait;
+    Configuration configuration = Configuration::Read; // nothing read ahead: nothing to wait for
+    std::atomic<bool> configurationOpen{false};        // not Read yet (checked before each text)
 
     ~ReadAhead() { Finish(); }
     // The first word given counts.
@@ -29,13 +34,35 @@ struct ReadAhead {
             if (next == Next::Wait)
                 next = n;
         }
-        changed.notify_one();
+        changed.notify_all();
     }
     Next Await()
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [this] { return next != Next::Wait; });
         return next;
+    }
+    // FcInit loads the default configuration once per process, but a second caller while the
+    // first one is loading loads a copy of its own (and the first copy to finish is kept).
+    // So the configuration is read by whichever thread comes to it first, and a thread that
+    // comes while it is being read waits for it.
+    void ReadConfiguration()
+    {
+        {
+            std::unique_lock lock(mutex);
+            if (configuration == Configuration::Reading)
+                changed.wait(lock, [this] { return configuration == Configuration::Read; });
+            if (configuration == Configuration::Read)
+                return;
+            configuration = Configuration::Reading;
+        }
+        FcInit();
+        {
+            std::lock_guard lock(mutex);
+            configuration = Configuration::Read;
+            configurationOpen = false;
+        }
+        changed.notify_all();
     }
     void Finish()
     {
@@ -52,10 +79,13 @@ void StartReadingFontConfiguration()
 {
     if (g_readAhead.thread.joinable())
         return;
+    {
+        std::lock_guard lock(g_readAhead.mutex);
+        g_readAhead.configuration = ReadAhead::Configuration::Open;
+        g_readAhead.configurationOpen = true;
+    }
     g_readAhead.thread = std::thread([] {
-        // FcInit loads the default configuration once per process; a window system that
-        // asks for it meanwhile loads its own copy and the first one to finish is kept.
-        FcInit();
+        g_readAhead.ReadConfiguration();
         // Qt's font database is one per process and guarded by its own lock: a first text
         // drawn meanwhile waits for this listing instead of making its own. The fonts'
         // engines and glyphs are each thread's own and are left to the screens.
@@ -65,6 +95,12 @@ void StartReadingFontConfiguration()
 }
 
 void ListFontsAhead() { g_readAhead.Tell(ReadAhead::Next::List); }
+
+void ReadFontConfigurationBeforeText()
+{
+    if (g_readAhead.configurationOpen.load())
+        g_readAhead.ReadConfiguration();
+}
 
 void FinishReadingFonts() { g_readAhead.Finish(); }
 

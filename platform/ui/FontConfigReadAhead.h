@@ -10,6 +10,11 @@ namespace platform {
 void StartReadingFontConfiguration();
 // Once the application object exists: the thread goes on to list the fonts.
 void ListFontsAhead();
+// Before a text is measured or drawn: the configuration is read here when the thread has
+// not begun reading it, and waited for while the thread reads it (the window system would
+// otherwise read a second copy of it, which takes as long as the first); at once when it
+// is read or nothing reads it ahead.
+void ReadFontConfigurationBeforeText();
 // Before the application object ends: waits for the thread (which lists nothing when it
 // was not told to).
 void FinishReadingFonts();

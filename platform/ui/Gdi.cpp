@@ -1,4 +1,5 @@
 // Device contexts over QPainter, GDI objects, fonts and bitmap resources.
+#include "FontConfigReadAhead.h"
 #include "GdiInternal.h"
 #include "WndInternal.h"
 
@@ -760,6 +761,7 @@ COLORREF CDC::GetPixel(int x, int y) const
 
 BOOL CDC::TextOut(int x, int y, const CString& text)
 {
+    platform::ReadFontConfigurationBeforeText();
     QPainter* p = Prepare(this);
     if (!p)
         return FALSE;
@@ -796,6 +798,7 @@ int CDC::DrawText(const CString& text, LPRECT r, UINT format)
 {
     if (!r)
         return 0;
+    platform::ReadFontConfigurationBeforeText();
     QString s = QString::fromStdWString(text.str());
     if (!(format & DT_NOPREFIX))
         s = StripPrefix(s);
@@ -849,6 +852,7 @@ int CDC::DrawText(const CString& text, LPRECT r, UINT format)
 
 CSize CDC::GetTextExtent(const CString& text) const
 {
+    platform::ReadFontConfigurationBeforeText();
     QFont font = m_state->font ? m_state->font->font : QFontFromHandle(nullptr);
     QFontMetrics fm(font);
     return CSize(fm.horizontalAdvance(QString::fromStdWString(text.str())), fm.height());
@@ -858,6 +862,7 @@ BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
     if (!tm)
         return FALSE;
+    platform::ReadFontConfigurationBeforeText();
     QFont font = m_state->font ? m_state->font->font : QFontFromHandle(nullptr);
     QFontMetrics fm(font);
     tm->tmHeight = fm.height();

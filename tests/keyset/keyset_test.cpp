@@ -224,3 +224,19 @@ TEST(Keyset, AStepBackFromTheEndAfterAnAddStandsOnTheAddedRowWhileItIsThere)
         EXPECT_EQ(Walk(r), walk);
     }
 }
+
+// The rows of a cursor whose ids were read but whose values cannot be read any more are a
+// failed read: none of them is taken as deleted.
+TEST(Keyset, RowsThatCannotBeReadAfterTheirIdsAreAFailedReadNotDeletedRows)
+{
+    TestDevice dev;
+    MakeTable();
+    SqlRecordset r;
+    ASSERT_TRUE(r.Open(L"SELECT * FROM T ORDER BY ID", kDb));
+    ASSERT_EQ(r.RecordCount(), 3); // the ids are read, no value yet
+    EXPECT_FALSE(r.ReadFailed());
+    ASSERT_TRUE(Exec(L"DROP TABLE T"));
+    r.MoveFirst();
+    EXPECT_TRUE(r.ReadFailed());
+    EXPECT_EQ(r.RecordCount(), 3);
+}

@@ -32,15 +32,27 @@ bool IsBlack(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFF
 bool IsWhite(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF; }
 
 // The start reads the fonts on a thread beside it; a program that ends before its window
-// system is up (nothing to list) must not wait for it forever.
-TEST(Drawing, FontsReadAheadEndWhetherOrNotTheyAreListed)
+// system is up (nothing to list) must not wait for it forever, and a text measured while the
+// thread reads the configuration (or before it begins) waits for it or reads it itself.
+TEST(Drawing, FontsReadAheadEndWhetherOrNotTheyAreListedOrATextComesFirst)
 {
-    for (bool list : {false, true}) {
-        platform::StartReadingFontConfiguration();
-        if (list)
-            platform::ListFontsAhead();
-        platform::FinishReadingFonts();
-    }
+    for (bool textFirst : {true, false})
+        for (bool list : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "text first " << textFirst << ", listed " << list);
+            platform::StartReadingFontConfiguration();
+            if (textFirst) {
+                CDC dc;
+                CFont f;
+                ASSERT_TRUE(f.CreatePointFont(120, L"Tahoma"));
+                dc.SelectObject(&f);
+                CRect r(0, 0, 0, 0);
+                dc.DrawText(CString(L"Nový zoznam"), &r, DT_CALCRECT | DT_SINGLELINE);
+                EXPECT_GT(r.Width(), 40);
+            }
+            if (list)
+                platform::ListFontsAhead();
+            platform::FinishReadingFonts();
+        }
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")));
 }
 

@@ -537,8 +537,9 @@ BOOL CWdlApp::InitInstance()
     SetActiveDlg(nullptr);
 
     // The run-at-event registrations (one durable registry commit) are made on a thread of
-    // their own while the status window shows and the database tables open, which read
-    // nothing of the registry; the start waits for them before the code tables, which do.
+    // their own while the status window shows, the database tables open and the screens are
+    // built, which read nothing of the registry; the start waits for them before the code
+    // tables, which do.
     m_registrations = std::make_unique<platform::WorkAhead>(RegisterRunAtEvents);
     m_registrations->Start();
     m_pInfoDlg = new CInfoDlg;
@@ -555,17 +556,16 @@ BOOL CWdlApp::InitInstance()
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());
     theRezivo.Reset(CString());
+    // The main screen is built now; the others once it is up (FinishStart).
+    ConstructScreens();
+    if (MainScreen())
+        MainScreen()->Create();
     m_registrations->Finish();
     m_bEventsSet = true;
 
     // The quick species and qualities start from their initial codes at every start.
     ResetCodeTables();
     ImportSettingsFile();
-
-    // The main screen is built now; the others once it is up (FinishStart).
-    ConstructScreens();
-    if (MainScreen())
-        MainScreen()->Create();
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
