@@ -61,14 +61,42 @@ void CVellDBDialog::ShowPage()
 {
     if (!m_hWnd)
         return;
+    if (PageStandsSetUp())
+        return;
+    const WORD page = m_wPage;
+    const unsigned run = ++m_nPageRuns;
+    m_bPageSetUp = FALSE;
+    m_pageFields.clear();
     // A focused edit that is hidden leaves the focus on the screen, not on another
     // control that would switch the page back.
     const BOOL hold = m_bHoldFocus;
     m_bHoldFocus = TRUE;
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
-        if (CVellDBEdit* edit = AsBoundEdit(child))
+        if (CVellDBEdit* edit = AsBoundEdit(child)) {
+            m_pageFields.push_back({edit, edit->m_dwPageMask, edit->m_nLabelID1, edit->m_nLabelID2});
             edit->ShowField(m_wPage);
+        }
     m_bHoldFocus = hold;
+    // Kept only for a walk that ran whole for one page (none nested in it, no page change).
+    if (m_hWnd && run == m_nPageRuns && page == m_wPage) {
+        m_bPageSetUp = TRUE;
+        m_wPageSetUp = page;
+        m_nPageSetUpWindows = platform::WindowsChangeCount();
+    }
+}
+
+// The same page, no window created, destroyed, shown, hidden or rebound since ShowPage
+// set it up, and every bound edit with the mask and labels it had then (and the page it
+// was last shown on, where it is shown): the walk would leave every field as it stands.
+BOOL CVellDBDialog::PageStandsSetUp() const
+{
+    if (!m_bPageSetUp || m_wPageSetUp != m_wPage || m_nPageSetUpWindows != platform::WindowsChangeCount())
+        return FALSE;
+    for (const PageField& f : m_pageFields)
+        if (f.edit->m_dwPageMask != f.mask || f.edit->m_nLabelID1 != f.label1 || f.edit->m_nLabelID2 != f.label2 ||
+            ((m_wPage & LOWORD(f.mask)) && f.edit->m_wLastPage != m_wPage))
+            return FALSE;
+    return TRUE;
 }
 
 void CVellDBDialog::FocusScreen()

@@ -6,6 +6,7 @@
 #include "CString.h"
 #include "VellDBDataset.h"
 #include "VellKeybDlg.h"
+#include <vector>
 
 class CVellDBEdit;
 class CVellDBField;
@@ -49,7 +50,8 @@ public:
 
     // Every bound edit shows its column's value.
     void FillEdit();
-    // Every bound edit is shown, left or hidden for m_wPage.
+    // Every bound edit is shown, left or hidden for m_wPage. Nothing is done again while
+    // the page and every window stand as this set them up last.
     void ShowPage();
     CVellDBField* Field(CString strName);
     // Focuses the start edit and selects its text.
@@ -87,4 +89,18 @@ public:
 
 private:
     BOOL m_bHoldFocus = FALSE;
+    // What ShowPage set up last: the page, the windows' change count it left (see
+    // platform::WindowsChangeCount) and each bound edit with the mask and labels it was
+    // shown or hidden by; not valid while m_bPageSetUp is FALSE.
+    struct PageField {
+        CVellDBEdit* edit;
+        DWORD mask;
+        int label1, label2;
+    };
+    BOOL m_bPageSetUp = FALSE;
+    WORD m_wPageSetUp = 0;
+    unsigned long long m_nPageSetUpWindows = 0;
+    std::vector<PageField> m_pageFields;
+    unsigned m_nPageRuns = 0;
+    BOOL PageStandsSetUp() const;
 };

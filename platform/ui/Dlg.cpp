@@ -36,6 +36,7 @@ HWND CreateFromTemplate(const DlgTemplate& t, CWnd* bind, HWND owner)
         if (it.visible) {
             c->visible = true;
             c->style |= WS_VISIBLE;
+            WindowsChanged();
             VisibilityChanged();
             if (c->widget)
                 c->widget->show();

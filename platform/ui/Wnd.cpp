@@ -108,6 +108,7 @@ CWnd::~CWnd()
         if (h->wnd == this) {
             // The object goes first: the window is destroyed without it.
             h->wnd = nullptr;
+            WindowsChanged();
             m_hWnd = nullptr;
             ::DestroyWindow(h);
         } else if (h->wrapper == this) {
@@ -142,14 +143,17 @@ BOOL CWnd::Attach(HWND h)
         return FALSE;
     h->wnd = this;
     m_hWnd = h;
+    WindowsChanged(); // another object answers for the window
     return TRUE;
 }
 
 HWND CWnd::Detach()
 {
     HWND h = m_hWnd;
-    if (Alive(h) && h->wnd == this)
+    if (Alive(h) && h->wnd == this) {
         h->wnd = nullptr;
+        WindowsChanged();
+    }
     m_hWnd = nullptr;
     return h;
 }

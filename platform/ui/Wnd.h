@@ -635,6 +635,9 @@ int DrawTextsWithQt(BOOL on);
 // The Qt widget of a window (drawing tests grab it). Declared opaquely.
 class QWidgetRef;
 void* WidgetOf(HWND h);
+// A number that changes whenever a window is created or destroyed, shown or hidden, or
+// given another id or style: the same number means every window stands as it did.
+unsigned long long WindowsChangeCount();
 // The device screen's Qt widget: the one 240 x 320 window that shows every top-level window.
 void* DeviceScreenWidget();
 

@@ -536,6 +536,10 @@ bool ReallyVisible(HWND h)
     return true;
 }
 
+unsigned long long g_windowsChanges = 0;
+
+void WindowsChanged() { ++g_windowsChanges; }
+
 void VisibilityChanged()
 {
     for (HWND h : g_paintParked)
@@ -560,6 +564,7 @@ void KillWindowTimers(HWND h)
 
 void OnWindowDestroyed(HWND h)
 {
+    WindowsChanged();
     g_live.Erase(h);
     g_windows.erase(std::remove(g_windows.begin(), g_windows.end(), h), g_windows.end());
     if (h->inPaintQueue) {
@@ -739,6 +744,7 @@ HWND NewWindow(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style
     if (bind)
         bind->m_hWnd = h;
     h->order = ++g_windowOrder;
+    WindowsChanged();
     g_windows.push_back(h);
     g_live.Insert(h);
     if (parent && (style & WS_CHILD))
@@ -955,6 +961,7 @@ BOOL ShowWindow(HWND h, int cmd)
     if (!Alive(h))
         return was;
     h->visible = show;
+    WindowsChanged();
     if (show) {
         VisibilityChanged();
         h->style |= WS_VISIBLE;
@@ -1103,13 +1110,25 @@ HWND GetWindow(HWND h, UINT cmd)
         return (h->style & WS_CHILD) ? nullptr : h->parent;
     if (!h->parent || !(h->style & WS_CHILD))
         return nullptr;
-    auto& sib = h->parent->children;
-    auto it = std::find(sib.begin(), sib.end(), h);
+    const auto& sib = h->parent->children;
     switch (cmd) {
     case GW_HWNDFIRST: return sib.front();
     case GW_HWNDLAST: return sib.back();
-    case GW_HWNDNEXT: return (it + 1 != sib.end()) ? *(it + 1) : nullptr;
-    case GW_HWNDPREV: return it != sib.begin() ? *(it - 1) : nullptr;
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV: {
+        // A walk over the children asks for the neighbour of the one it got last: the place
+        // kept from that step is checked before the list is searched.
+        size_t i = h->parent->childHint;
+        if (i >= sib.size() || sib[i] != h)
+            i = size_t(std::find(sib.begin(), sib.end(), h) - sib.begin());
+        if (i == sib.size())
+            return nullptr;
+        const size_t next = cmd == GW_HWNDNEXT ? i + 1 : i - 1; // i - 1 wraps past the first
+        if (next >= sib.size())
+            return nullptr;
+        h->parent->childHint = next;
+        return sib[next];
+    }
     default: return nullptr;
     }
 }
@@ -1174,6 +1193,8 @@ LONG_PTR SetWindowLong(HWND h, int index, LONG_PTR value)
     if (!Alive(h))
         return 0;
     LONG_PTR old = GetWindowLong(h, index);
+    if (index == GWL_STYLE || index == GWL_ID)
+        WindowsChanged();
     switch (index) {
     case GWL_STYLE: {
         bool vis = (DWORD(value) & WS_VISIBLE) != 0;
@@ -1388,6 +1409,8 @@ void AdvanceTimerClock(DWORD milliseconds)
 }
 
 void SetRawKeyHook(RawKeyHook hook) { g_rawKeyHook = std::move(hook); }
+
+unsigned long long WindowsChangeCount() { return g_windowsChanges; }
 
 void* WidgetOf(HWND h)
 {

@@ -28,6 +28,7 @@ struct HWND__ {
     UINT id = 0;
     HWND parent = nullptr;
     std::vector<HWND> children;  // creation order = tab order
+    size_t childHint = 0;        // where the next sibling step is likely to start (GetWindow)
     CWnd* wnd = nullptr;         // bound object
     CWnd* wrapper = nullptr;     // layer-owned plain CWnd for a window without one
     QPointer<QWidget> widget;
@@ -127,6 +128,8 @@ void WakePump();
 // A window may have become visible (shown, made a child): the windows whose paint waited for
 // that are looked at again.
 void VisibilityChanged();
+// Counts a change WindowsChangeCount reports.
+void WindowsChanged();
 // Synthesised input from Qt (user input).
 void QueueUserKey(UINT vk, bool down, wchar_t ch);
 void QueueUserMouse(HWND h, UINT msg, QPoint client);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <vector>
@@ -317,6 +318,69 @@ TEST_F(Messages, ModalBoxRunsQueuedWorkUntilAnswered)
     // Both messages ran inside the box's loop, before it returned.
     std::vector<Rec> expected = {{&p, WM_A, Via::Posted, 0, 0}, {&p, WM_B, Via::Posted, 0, 0}};
     EXPECT_EQ(Only({WM_A, WM_B}), expected);
+}
+
+// GW_HWNDNEXT / GW_HWNDPREV give the neighbours in the parent's child list, whatever was
+// asked before: walks over two parents interleaved, a step from the middle, and steps after
+// children are destroyed and created between them.
+TEST(WindowRecords, SiblingStepsFollowTheChildListAsItChanges)
+{
+    HWND parents[2];
+    for (HWND& p : parents)
+        p = CreateWindowEx(0, L"", L"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    auto create = [&](int which) {
+        return CreateWindowEx(0, L"", L"", WS_CHILD, 0, 0, 10, 10, parents[which], nullptr, nullptr, nullptr);
+    };
+    std::vector<HWND> kids[2];
+    for (int i = 0; i < 6; ++i)
+        for (int which : {0, 1})
+            kids[which].push_back(create(which));
+    auto walk = [](HWND parent, UINT step) {
+        std::vector<HWND> seen;
+        HWND h = GetWindow(parent, GW_CHILD);
+        if (h && step == GW_HWNDPREV)
+            h = GetWindow(h, GW_HWNDLAST);
+        for (; h; h = GetWindow(h, step))
+            seen.push_back(h);
+        if (step == GW_HWNDPREV)
+            std::reverse(seen.begin(), seen.end());
+        return seen;
+    };
+    auto check = [&](const char* when) {
+        for (int which : {0, 1}) {
+            EXPECT_EQ(walk(parents[which], GW_HWNDNEXT), kids[which]) << when;
+            EXPECT_EQ(walk(parents[which], GW_HWNDPREV), kids[which]) << when;
+        }
+        // Both parents' walks interleaved, one step each in turn.
+        HWND a = GetWindow(parents[0], GW_CHILD), b = GetWindow(parents[1], GW_CHILD);
+        for (size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(a, i < kids[0].size() ? kids[0][i] : nullptr) << when << " step " << i;
+            EXPECT_EQ(b, i < kids[1].size() ? kids[1][i] : nullptr) << when << " step " << i;
+            a = a ? GetWindow(a, GW_HWNDNEXT) : nullptr;
+            b = b ? GetWindow(b, GW_HWNDNEXT) : nullptr;
+        }
+        // A step from a child in the middle, after the walks above ended elsewhere.
+        const std::vector<HWND>& k = kids[0];
+        for (size_t i = 0; i < k.size(); ++i) {
+            EXPECT_EQ(GetWindow(k[i], GW_HWNDNEXT), i + 1 < k.size() ? k[i + 1] : nullptr) << when;
+            EXPECT_EQ(GetWindow(k[i], GW_HWNDPREV), i > 0 ? k[i - 1] : nullptr) << when;
+        }
+    };
+    check("as created");
+    // The child a walk stood on last, and the one after it, go away.
+    HWND third = kids[0][2];
+    EXPECT_EQ(GetWindow(kids[0][1], GW_HWNDNEXT), third);
+    DestroyWindow(third);
+    DestroyWindow(kids[0][3]);
+    kids[0].erase(kids[0].begin() + 2, kids[0].begin() + 4);
+    EXPECT_EQ(GetWindow(kids[0][1], GW_HWNDNEXT), kids[0][2]);
+    check("two destroyed");
+    DestroyWindow(kids[0].front());
+    kids[0].erase(kids[0].begin());
+    kids[0].push_back(create(0));
+    check("first destroyed, one added");
+    for (HWND p : parents)
+        DestroyWindow(p);
 }
 
 // The set behind IsWindow and every message: whatever order windows come and go in, it

@@ -369,6 +369,50 @@ TEST_F(DBScreen, PageMasksShowLeaveOrHideEditsAndTheirLabels)
     EXPECT_TRUE(screen->m_Druh.IsWindowVisible());
 }
 
+// Setting up the page shown already puts back whatever other code changed since: each
+// change, made after the page was set up (twice), is undone by the next set-up.
+TEST_F(DBScreen, ThePageSetUpAgainPutsBackWhatChangedSince)
+{
+    CWnd* lCislo = screen->GetDlgItem(IDC_L_CISLO);
+    CWnd* lDlzka = screen->GetDlgItem(IDC_L_DLZKA);
+    CWnd* lPozn = screen->GetDlgItem(IDC_L_POZN);
+    struct Case {
+        const char* change;
+        std::function<void()> make, undo;
+        std::function<bool()> putBack;
+    };
+    const std::vector<Case> cases = {
+        {"a page-1 edit hidden", [&] { screen->m_Cislo.ShowWindow(SW_HIDE); }, [] {},
+         [&] { return screen->m_Cislo.IsWindowVisible() && lCislo->IsWindowVisible(); }},
+        {"its label hidden", [&] { lCislo->ShowWindow(SW_HIDE); }, [] {}, [&] { return lCislo->IsWindowVisible(); }},
+        {"a page-2 edit shown", [&] { screen->m_Pozn.ShowWindow(SW_SHOW); }, [] {},
+         [&] { return !screen->m_Pozn.IsWindowVisible(); }},
+        {"an edit's mask moved to page 2", [&] { screen->m_Dlzka.m_dwPageMask = 0x0002; },
+         [&] { screen->m_Dlzka.m_dwPageMask = 0x0001; },
+         [&] { return !screen->m_Dlzka.IsWindowVisible() && !lDlzka->IsWindowVisible(); }},
+        {"the page-2 edit given a page-1 label", [&] { screen->m_Pozn.m_nLabelID2 = IDC_L_CISLO; },
+         [&] { screen->m_Pozn.m_nLabelID2 = 0; }, [&] { return !lCislo->IsWindowVisible(); }},
+        {"the page an edit was last shown on", [&] { screen->m_Cislo.m_wLastPage = 0; }, [] {},
+         [&] { return screen->m_Cislo.m_wLastPage == 0x0001; }},
+    };
+    for (const Case& c : cases) {
+        screen->m_wPage = 0x0001;
+        screen->ShowPage();
+        screen->ShowPage();
+        c.make();
+        screen->ShowPage();
+        EXPECT_TRUE(c.putBack()) << c.change;
+        c.undo();
+        screen->m_wPage = 0x0002; // a full set-up of page 1 again for the next case
+        screen->ShowPage();
+    }
+    screen->m_wPage = 0x0001;
+    screen->ShowPage();
+    EXPECT_TRUE(screen->m_Dlzka.IsWindowVisible());
+    EXPECT_TRUE(lCislo->IsWindowVisible());
+    EXPECT_FALSE(lPozn->IsWindowVisible());
+}
+
 TEST_F(DBScreen, ArrowKeysMoveBetweenFieldsAndRecords)
 {
     AddRow(1, L"Buk", 100);
