@@ -110,7 +110,8 @@ void EditBox::ApplyText()
         if (t != text() || cursorPosition() != 0 || hasSelectedText()) {
             const QSignalBlocker block(this);
             setText(t);
-            setCursorPosition(0);
+            if (!m_selPending) // a selection held places the caret next
+                setCursorPosition(0);
         }
     }
     if (m_selPending) {

@@ -301,8 +301,11 @@ void ApplyStaticLook(HWND h)
         a |= Qt::AlignLeft;
     if (h->style & SS_CENTERIMAGE)
         a = (a & ~Qt::AlignTop) | Qt::AlignVCenter;
-    l->setAlignment(a);
-    l->setWordWrap(type <= SS_RIGHT);
+    // Each of these lays the label out again and repaints it, even for what it has already.
+    if (l->alignment() != a)
+        l->setAlignment(a);
+    if (l->wordWrap() != (type <= SS_RIGHT))
+        l->setWordWrap(type <= SS_RIGHT);
     l->setText(PrefixText(h->text, h->style & SS_NOPREFIX));
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QWidget>
@@ -378,5 +379,46 @@ TEST_F(EditPixels, PlainStaticTextIsDrawnAsTheLabelDrawsIt)
         const QImage qt = screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
         platform::DrawTextsWithQt(FALSE);
         EXPECT_EQ(Difference(screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32), qt), "");
+    }
+}
+
+TEST_F(EditPixels, AStaticTextSetAgainIsDrawnAgainOnlyWhenItsLookChanged)
+{
+    // A screen sets its lines again after every save, often to what they show: the label is
+    // not laid out and drawn again for that, and is for a new text or another alignment.
+    HWND line = Edit(IDC_LINE);
+    const DWORD base = DWORD(::GetWindowLong(line, GWL_STYLE)) & ~DWORD(0x1F);
+    struct Case {
+        const wchar_t* text;
+        DWORD type; // SS_LEFT, SS_CENTER, SS_LEFTNOWORDWRAP
+        bool drawn;
+    } cases[] = {
+        {L"12 SM Vy 1  4.00  30  0.26", SS_LEFT, true},
+        {L"12 SM Vy 1  4.00  30  0.26", SS_LEFT, false},
+        {L"13 SM Vy 1  4.00  31  0.27", SS_LEFT, true},
+        {L"13 SM Vy 1  4.00  31  0.27", SS_CENTER, true},
+        {L"13 SM Vy 1  4.00  31  0.27", SS_CENTER, false},
+        {L"13 SM Vy 1  4.00  31  0.27", SS_LEFTNOWORDWRAP, true},
+        {L"13 SM Vy 1  4.00  31  0.27", SS_LEFT, true},
+    };
+    QWidget* label = Widget(line);
+    QWidget* screen = Widget(dlg.m_hWnd);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.text).ToUtf8() + " type " + std::to_string(c.type));
+        Paints paints;
+        label->installEventFilter(&paints);
+        ::SetWindowLong(line, GWL_STYLE, LONG_PTR(base | c.type));
+        ::SetWindowText(line, c.text);
+        platform::PumpMessages();
+        label->removeEventFilter(&paints);
+        EXPECT_EQ(paints.n > 0, c.drawn);
+        const QRect at = label->geometry();
+        platform::DrawTextsWithQt(TRUE);
+        const QImage qt = screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
+        platform::DrawTextsWithQt(FALSE);
+        EXPECT_EQ(Difference(screen->grab(at).toImage().convertToFormat(QImage::Format_RGB32), qt), "");
+        EXPECT_EQ(static_cast<QLabel*>(label)->wordWrap(), c.type != SS_LEFTNOWORDWRAP);
+        EXPECT_EQ(static_cast<QLabel*>(label)->alignment() & Qt::AlignHorizontal_Mask,
+                  c.type == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
     }
 }
