@@ -622,6 +622,7 @@ BOOL CWdlApp::InitInstance()
 int CWdlApp::ExitInstance()
 {
     WaitForRuntimeInstall(); // a start that ended early
+    LeaveTheLogTablesReadAhead(); // the same
     if (m_registrations && m_registrations->Cancel())
         m_bEventsSet = true; // cleared below
     m_registrations.reset();

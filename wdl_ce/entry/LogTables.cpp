@@ -308,6 +308,10 @@ void StartLoadingTheLogTables() {
     gLoading->work.Start();
 }
 
+void LeaveTheLogTablesReadAhead() {
+    if (gLoading && !gLoading->taken) gLoading.reset();
+}
+
 bool LoadTheLogTables(TableError& err) {
     LogTables fresh;
     if (gLoading && !gLoading->taken) {

@@ -62,5 +62,8 @@ bool LoadTheLogTables(TableError& err);
 // same tables or the same error as a reading of its own): it waits for the reading, or
 // does it itself when the thread has not begun it yet.
 void StartLoadingTheLogTables();
+// A start that ends before LoadTheLogTables took the reading leaves it (waiting for a
+// reading under way): a later start in the same process reads the tables again.
+void LeaveTheLogTablesReadAhead();
 bool LogTablesLoaded();
 const LogTables& TheLogTables();
