@@ -117,6 +117,25 @@ TEST(LogVolume, BarkValueIsExactToTheTenThousandth) {
     EXPECT_EQ(BarkVolume(400000, 29), 116);  // 400000 x 0.0029 x 0.1 = 116
 }
 
+// Length x bark value x 0.1 lands exactly on a half for these logs; in binary floating
+// point the product falls just short of it and the half was rounded down.
+TEST(LogVolume, BarkVolumeRoundsAnExactHalfUp) {
+    struct Case {
+        long length, zrazka, volume;
+    } cases[] = {
+        {625, 5680, 36},    // 625 x 0.5680 x 0.1 = 35.5
+        {1250, 2840, 36},   // 35.5
+        {2500, 1420, 36},   // 35.5
+        {2800, 5125, 144},  // 143.5
+        {2500, 2820, 71},   // 70.5
+        {400, 6519, 26},    // 26.076: no half, as before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + " cm, z " + std::to_string(c.zrazka));
+        EXPECT_EQ(BarkVolume(c.length, c.zrazka), c.volume);
+    }
+}
+
 TEST(LogVolume, VolumeTimesCountClampsAt32Bits) {
     EXPECT_EQ(TimesCount(26, 3), 78);
     EXPECT_EQ(TimesCount(3000000, 1000), INT32_MAX);

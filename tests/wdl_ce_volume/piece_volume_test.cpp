@@ -109,6 +109,29 @@ TEST(SawnTimber, Volume) {
     EXPECT_EQ(SawnVolume(1, 32, 50, 45, 150), 11);  // 10.8 up
     EXPECT_EQ(SawnVolume(1, 0, 100, 45, 150), 0);
     EXPECT_EQ(SawnVolume(1, 32, 100, 45, -150), 0);
-    EXPECT_EQ(SawnVolume(999, 999, 999, 999, 999), 995010048);
+    EXPECT_EQ(SawnVolume(999, 999, 999, 999, 999), 995009990);  // 999^5 / 10^6
     EXPECT_EQ(SawnVolume(999, 999, 9999, 9999, 999), INT32_MAX);
+}
+
+// Measures whose exact volume lies on or just below a rounding half once the product
+// passes what a 32-bit float holds exactly: the volume is the exact product rounded half up.
+TEST(PieceVolumes, RoundedFromTheExactProduct) {
+    struct Case {
+        const char* what;
+        long got;
+        long volume;
+    } cases[] = {
+        // 1.61 m x 2.83 m x 3.73 m = 16.994999 prm: 16.99, not 17.00.
+        {"stack 161 x 283 x 373 cm", StackedPm(373, 283, 161), 1699},
+        {"stack 203 x 251 x 383 cm", StackedPm(383, 251, 203), 1951},
+        // 4 boards 90 x 275 mm, 5.5 m: 0.5445 m3 rounds up to 0.545.
+        {"4 boards 90 x 275 mm, 5.5 m", SawnVolume(4, 90, 100, 55, 275), 545},
+        {"4 boards 95 x 295 mm, 5.0 m", SawnVolume(4, 95, 100, 50, 295), 561},
+        // 958710 x 0.0035 m3 = 3355.485 m3.
+        {"958710 poles Zk class 2", CalcPole(1, L"Zk", 2, 958710).volume, 335549},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.volume);
+    }
 }

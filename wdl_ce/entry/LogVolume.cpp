@@ -66,8 +66,12 @@ long CylinderVolume(long diameter, long length) {
 }
 
 long BarkVolume(long length, long zrazka) {
-    double z = static_cast<double>(zrazka) / 10000.0;
-    return Round(static_cast<double>(length) * z * 0.1);
+    // length x (zrazka / 10000) x 0.1, formed exactly on the scaled integers: in binary
+    // floating point a product on an exact half (625 cm at 0,5680 gives 35.5) falls just
+    // short of it and rounds down.
+    const __int128 product = static_cast<__int128>(length) * zrazka;
+    const __int128 rounded = (product + 50000) / 100000;
+    return static_cast<long>(std::clamp<__int128>(rounded, INT32_MIN, INT32_MAX));
 }
 
 bool FixedVolume(int group, long length, long diameter, long& volume) {

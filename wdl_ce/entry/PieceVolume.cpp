@@ -44,21 +44,27 @@ constexpr long kZdHigh[4] = {200, 350, 610, 610};
 
 } // namespace
 
-long RoundedProduct(std::initializer_list<long> values, float constant)
+long RoundedProduct(std::initializer_list<long> values, long divisor)
 {
-    float product = 0;
-    bool first = true;
+    // The product of the scaled integers is formed exactly (a float product loses units
+    // past 2^24 and then rounds a volume just below a half up, or one on a half down), and
+    // held near the 32-bit range so that no further factor overflows it.
+    constexpr __int128 kCap = static_cast<__int128>(INT32_MAX) * 1000000000;
+    __int128 product = 1;
     for (long v : values) {
-        product = first ? static_cast<float>(v) : product * static_cast<float>(v);
-        first = false;
+        product *= v;
+        if (product > kCap)
+            product = kCap;
+        else if (product < -kCap)
+            product = -kCap;
     }
-    product = first ? constant : product * constant;
-    const double rounded = std::trunc(static_cast<double>(product) + 0.5);
-    if (std::isnan(rounded))
-        return 0;
-    if (rounded >= static_cast<double>(INT32_MAX))
+    if (divisor < 1)
+        divisor = 1;
+    // Add a half and truncate toward zero, as the entry screens round.
+    const __int128 rounded = (product + divisor / 2) / divisor;
+    if (rounded >= INT32_MAX)
         return INT32_MAX;
-    if (rounded <= static_cast<double>(INT32_MIN))
+    if (rounded <= INT32_MIN)
         return INT32_MIN;
     return static_cast<long>(rounded);
 }
@@ -79,14 +85,14 @@ long StackedPm(long vyska, long sirka, long dlzka)
 {
     if (AnyNegative({vyska, sirka, dlzka}))
         return 0;
-    return RoundedProduct({vyska, sirka, dlzka}, 0.0001f);
+    return RoundedProduct({vyska, sirka, dlzka}, 10000);
 }
 
 long StackedVolume(long faktor, long pm)
 {
     if (AnyNegative({faktor, pm}))
         return 0;
-    return RoundedProduct({faktor, pm}, 0.01f);
+    return RoundedProduct({faktor, pm}, 100);
 }
 
 int PoleClass(const wchar_t* akost)
@@ -110,13 +116,13 @@ PoleResult CalcPole(int group, const wchar_t* sortiment, int poleClass, long cou
     const bool high = group == 5 || group == 6;
     if (Is(sortiment, L"Zk")) {
         r.faktor = low ? PoleTable(kZkLow, poleClass) : high ? PoleTable(kZkHigh, poleClass) : 0;
-        r.volume = RoundedProduct({r.faktor, count}, 0.01f);
+        r.volume = RoundedProduct({r.faktor, count}, 100);
     } else if (Is(sortiment, L"Zd")) {
         r.faktor = low ? PoleTable(kZdLow, poleClass) : high ? PoleTable(kZdHigh, poleClass) : 0;
-        r.volume = RoundedProduct({count, r.faktor}, 0.01f);
+        r.volume = RoundedProduct({count, r.faktor}, 100);
     } else if (Is(sortiment, L"Tm")) {
         r.faktor = poleClass == 0 ? 5 : 10L * poleClass;
-        r.volume = RoundedProduct({r.faktor, count}, 1.0f);
+        r.volume = RoundedProduct({r.faktor, count}, 1);
     } else {
         return r;  // Faktor 0, Kubatura as it was
     }
@@ -130,5 +136,5 @@ long SawnVolume(long pocet, long hrubka, long faktor, long dlzka, long sirka)
 {
     if (AnyNegative({pocet, hrubka, faktor, dlzka, sirka}))
         return 0;
-    return RoundedProduct({pocet, hrubka, faktor, dlzka, sirka}, 0.000001f);
+    return RoundedProduct({pocet, hrubka, faktor, dlzka, sirka}, 1000000);
 }

@@ -1,17 +1,17 @@
 // Volumes of stacked wood, poles and sawn timber.
 //
 // Pure rules over scaled integers as the columns store them (see the units by kind
-// below). Every product is formed in 32-bit floats factor by factor in the order the
-// rule writes it, the constant last; the product is widened to double, 0.5 is added and
-// the result truncated. A negative operand (a lookup reply or an import can carry a
-// sign) gives no volume, so such a piece is refused by the screen's test.
+// below). Every product of the scaled integers is formed exactly and divided by the
+// power of ten that its decimal constant stands for (0.01 is 100), rounded half up (0.5
+// added, truncated). A negative operand (a lookup reply or an import can carry a sign)
+// gives no volume, so such a piece is refused by the screen's test.
 #pragma once
 
 #include <initializer_list>
 
-// Float product of the values in this order, times the constant, rounded as above and
-// held in the 32-bit column range.
-long RoundedProduct(std::initializer_list<long> values, float constant);
+// Exact product of the values over divisor, rounded half up and held in the 32-bit
+// column range.
+long RoundedProduct(std::initializer_list<long> values, long divisor);
 
 // ---- stacked wood: Faktor percent, Pm 0.01 stacked m3, dimensions cm, Kubatura 0.01 m3
 
