@@ -743,6 +743,21 @@ bool CloseDeviceFile(std::FILE* f, bool durable)
     return ok;
 }
 
+bool CanRemoveFile(const CString& devicePath)
+{
+    std::string h;
+    if (!MapExistingFile(devicePath, h))
+        return false;
+    const std::string dir = fs::path(h).parent_path().string();
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    struct stat folder, file;
+    if (!Stat(dir, folder) || !LStat(h, file))
+        return false;
+    const uid_t me = ::geteuid();
+    return !(folder.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || folder.st_uid == me;
+}
+
 } // namespace platform
 
 HANDLE FindFirstFile(LPCWSTR pattern, WIN32_FIND_DATA* data)

@@ -156,6 +156,11 @@ std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsid
 enum class ReadResult { Ok, Missing, Refused, Failed };
 ReadResult ReadOutsideFile(const CString& devicePath, size_t maxBytes, std::string& bytes);
 
+// Whether this program could remove the file now: its folder open to our writing (not
+// closed, immutable or on a read-only mount) and, in a sticky folder, the file or the
+// folder ours. Asks without removing anything.
+bool CanRemoveFile(const CString& devicePath);
+
 bool FileExists(const CString& devicePath);   // a file or a folder
 bool FolderExists(const CString& devicePath);
 // Size in bytes of a file, -1 when missing or a folder.

@@ -14,8 +14,12 @@
 #include <csignal>
 #include <functional>
 #include <set>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "CodePage.h"
@@ -723,6 +727,62 @@ TEST_F(DatTest, ImportThatCannotBeSavedKeepsTheFileAndLeavesNoRows)
     EXPECT_EQ(ReadBytes(dev.path("WDL_CE/Import/x.dat")), file);
     for (const char* t : {"WDL_Hlavicka", "WDL_Vyrezy", "WDL_Tyce"})
         EXPECT_EQ(Query(std::string("SELECT count(*) FROM ") + t), (Rows{{"0"}})) << t;
+}
+
+// A folder in which no file can be removed while it lives: closed to writing, or, for
+// root, whom modes do not stop, immutable. False when neither holds here.
+class LockedFolder {
+public:
+    explicit LockedFolder(const std::string& path) : m_path(path)
+    {
+        ::chmod(path.c_str(), 0555);
+        if (::access(path.c_str(), W_OK) != 0) {
+            m_locked = true;
+            return;
+        }
+        m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_locked = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~LockedFolder()
+    {
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::chmod(m_path.c_str(), 0755);
+    }
+    bool Locked() const { return m_locked; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+TEST_F(DatTest, ImportFileThatCannotBeRemovedIsNotReadInAgainAndAgain)
+{
+    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/good.dat"));
+    LockedFolder locked(dev.path("WDL_CE/Import"));
+    if (!locked.Locked())
+        GTEST_SKIP() << "no folder here can be closed to removing files";
+    // Every import request finds the file again: it makes no list, says why, and keeps it.
+    for (int request = 0; request < 2; ++request) {
+        warnings.clear();
+        DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+        EXPECT_TRUE(r.created.empty());
+        EXPECT_EQ(r.kept, (std::vector<CString>{CString(L"\\WDL_CE\\Import\\good.dat")}));
+        EXPECT_EQ(warnings, (std::vector<std::string>{"Súbor good.dat|sa nedá vymazať!|"}));
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{"0"}}));
+    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Vyrezy"), (Rows{{"0"}}));
+    EXPECT_TRUE(fs::exists(dev.path("WDL_CE/Import/good.dat")));
 }
 
 TEST(DatText, SetFieldFromTextReadsFixedPoint)

@@ -762,6 +762,13 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
             result.kept.push_back(path);
             continue;
         }
+        // A file that could not be removed after its list is saved would be read in again
+        // by every later import, as one more list: it is left as it is, and makes none.
+        if (!platform::CanRemoveFile(path)) {
+            Say(ui, L"Súbor " + name, L"sa nedá vymazať!", CString());
+            result.kept.push_back(path);
+            continue;
+        }
 
         // The new list follows the last one; an empty header table starts at 1
         // (0 is the stock list).
