@@ -1127,15 +1127,17 @@ bool SqlRecordset::Delete()
         return false;
     sqlite3_bind_int64(st, 1, r.keys[size_t(r.pos)]);
     ReadPendingKeys(r.db);
-    bool ok = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(r.db->h) == 1;
+    const bool ran = sqlite3_step(st) == SQLITE_DONE;
     sqlite3_reset(st);
     ++r.db->generation;
+    if (!ran)
+        return false; // refused (a full disk, a lock): the row stays, and stays current
     if (!r.gone[size_t(r.pos)]) {
         r.gone[size_t(r.pos)] = 1;
         --r.live;
     }
     r.curDeleted = true;
-    return ok;
+    return true; // gone, also when it had been deleted elsewhere
 }
 
 long SqlRecordset::RecordCount() const

@@ -85,7 +85,8 @@ public:
     // Writes the given columns of the current (or new) record in one statement, values
     // bound as parameters and converted to each column's declared type.
     bool Update(const std::vector<int>& columns, const std::vector<VARIANT>& values, bool flush);
-    // Deletes the current record; the position stays on it until the next move.
+    // Deletes the current record; the position stays on it until the next move. False
+    // when the statement was refused: the record is still there and still current.
     bool Delete();
     long RecordCount() const;
 

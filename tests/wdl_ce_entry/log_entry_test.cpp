@@ -195,6 +195,37 @@ TEST_F(EntryTest, PagingEditsAndDeletesSavedLogs)
     EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy"), Rows{"2"});
 }
 
+TEST_F(EntryTest, ARefusedDeleteKeepsTheLogShownAndSaysSo)
+{
+    AddList(1, " ", "Prijem");
+    AddLog(1, 1, 1, "SM", 400, 30, 26);
+    AddLog(1, 2, 2, "SM", 400, 24, 17);
+    ASSERT_TRUE(Exec(Db(), "CREATE TRIGGER refuse BEFORE DELETE ON WDL_Vyrezy BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    Open(1);
+    auto deleteRow = [&] { // through the row functions of the quick keys
+        if (scr->GetKeyboard() != &keybVyrezyFkt)
+            TapAction(IDC_ENTRY_ZIFF);
+        Tap(L"Fkt");
+        Tap(L"Vymazať riadok");
+    };
+    DeviceKey(VK_UP);
+    ASSERT_EQ(Text(scr->m_Cislo).Trim(), CString(L"2"));
+    deleteRow();
+    // Not deleted: said, and the log stays on the screen as it stays in the list.
+    EXPECT_EQ(boxes, (std::vector<CString>{CString(L"Záznam sa nepodarilo"), CString(L"vymazať!")}));
+    EXPECT_EQ(Query(Db(), "SELECT ID FROM WDL_Vyrezy ORDER BY ID"), (Rows{"1", "2"}));
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"2"));
+    EXPECT_EQ(Text(scr->m_Priemer).Trim(), CString(L"24"));
+
+    // Allowed again: the same key deletes it, and the new record follows it.
+    ASSERT_TRUE(Exec(Db(), "DROP TRIGGER refuse"));
+    boxes.clear();
+    deleteRow();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Query(Db(), "SELECT ID FROM WDL_Vyrezy ORDER BY ID"), Rows{"1"});
+    EXPECT_EQ(Text(scr->m_Cislo).Trim(), CString(L"3"));
+}
+
 TEST_F(EntryTest, SearchShowsThePieceOrReturnsToTheNewRecord)
 {
     AddList(1, " ", "Prijem");

@@ -512,8 +512,11 @@ void CPieceEntryDlg::DeleteRow()
         InitDialog();
     } else if (!m_bStockCopyNewKey && m_nListType == ltVydaj && m_pDataset->Load(L"Vyber").lVal == 1) {
         DeleteIssuedCopy();
+    } else if (!m_pDataset->m_pRecordset || !m_pDataset->m_pRecordset->Delete()) {
+        // Not deleted: the piece stays in its list and on the screen, as it is stored.
+        DBWarning(L"Záznam sa nepodarilo", L"vymazať!");
+        Read();
     } else {
-        m_pDataset->Delete();
         NextDS();
         if (Eof())
             PrepareNewRecord();
