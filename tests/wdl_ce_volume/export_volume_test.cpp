@@ -59,3 +59,22 @@ TEST(ExportVolume, VolumeIsTruncated) {
     EXPECT_EQ(ExportVolumeText(1234), L"12.34");
     EXPECT_EQ(ExportVolumeText(0), L" 0.00");
 }
+
+// Logs whose export volume is a whole number: it is that number, not one less (a binary
+// product fell just short of it before the truncation).
+TEST(ExportVolume, AWholeVolumeIsNotTruncatedBelowItself) {
+    struct Case {
+        ExportScheme scheme;
+        const wchar_t* species;
+        long d, length, volume;
+    } cases[] = {
+        {ExportScheme::A, L"BC", 200, 6000, 18849},  // 200^2 x 6000 x 0.0000785375 = 18849
+        {ExportScheme::A, L"BC", 160, 9375, 18849},
+        {ExportScheme::A, L"BC", 250, 6400, 31415},
+        {ExportScheme::D, L"SM", 203, 6000, 18849},  // deduction 3 leaves 200
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << CString(c.species).ToUtf8() << " " << c.d << " x " << c.length);
+        EXPECT_EQ(ExportVolume(c.scheme, c.species, c.d, c.length), c.volume);
+    }
+}

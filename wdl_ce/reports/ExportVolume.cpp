@@ -1,5 +1,6 @@
 #include "ExportVolume.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -76,14 +77,23 @@ double ExportDeduction(ExportScheme scheme, const wchar_t* species, long diamete
 }
 
 long ExportVolume(ExportScheme scheme, const wchar_t* species, long diameter, long length) {
-    double r = static_cast<double>(diameter) - ExportDeduction(scheme, species, diameter);
+    // The deductions have at most two decimals, so the volume is formed exactly in
+    // hundredths of a centimetre: (d - deduction)^2 x L x 0.0000785375 truncated. In binary
+    // floating point a whole volume (200 cm over 60 m: 18849) came out just below itself
+    // and lost a unit to the truncation.
+    const long long deduction = std::llround(ExportDeduction(scheme, species, diameter) * 100);
+    // Measures beyond the 32-bit columns count as their largest value.
+    diameter = std::min<long>(diameter, INT32_MAX);
+    length = std::min<long>(length, INT32_MAX);
+    const __int128 r = static_cast<__int128>(diameter) * 100 - deduction;
     // A deduction beyond the diameter, or a negative measure, leaves no wood to square.
     if (r < 0 || length < 0) return 0;
-    double v = r * r * static_cast<double>(length) * 7.85375e-07 * 100;
-    if (std::isnan(v)) return 0;
-    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    return static_cast<long>(v);
+    const __int128 squareTimesLength = r * r * length;  // below 2^107 for 32-bit measures
+    constexpr __int128 kScale = static_cast<__int128>(100000000) * 1000000;  // 10^14
+    // Far beyond the column already; the factor below would overflow 128 bits.
+    if (squareTimesLength > (static_cast<__int128>(1) << 100)) return INT32_MAX;
+    const __int128 v = squareTimesLength * 785375 / kScale;
+    return v >= INT32_MAX ? INT32_MAX : static_cast<long>(v);
 }
 
 CString ExportVolumeText(long volume) {
