@@ -541,8 +541,11 @@ bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
     bool committed = false;
     {
         CVellDBTransaction tx;
+        // Without the transaction each mark is saved on its own, and what MarkRows says of
+        // each list is all there is to say.
+        const bool together = tx.IsActive() != FALSE;
         m = MarkRows(lists);
-        committed = tx.Commit();
+        committed = !together || tx.Commit();
     }
     return SayMarks(m, committed, ui);
 }
@@ -673,6 +676,12 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
             for (const Pending* p : toWrite)
                 ids.insert(p->id);
             tx.emplace();
+            // Marks saved on their own would stand before the files do: without the
+            // transaction the lists are marked after the files, as MarkTransferred does.
+            if (!tx->IsActive()) {
+                tx.reset();
+                return;
+            }
             marks = MarkRows(ids);
         };
     }
