@@ -3,6 +3,7 @@
 // page, errors shown, imported values that cannot be divided.
 #include "ReportTest.h"
 
+#include "ExportVolume.h"
 #include "Keyboards.h"
 #include "PagePrinter.h"
 #include "PlatformSleep.h"
@@ -222,6 +223,47 @@ TEST_F(Jobs, ImportedCountsAndBarkValuesPrintNumbers)
     EXPECT_TRUE(Contains(bytes, "  30   0.0   2a")) << bytes;
     for (const char* bad : {"nan", "inf", "NAN", "INF"})
         EXPECT_FALSE(Contains(bytes, bad)) << bad;
+}
+
+// A log of several pieces carries the volume of all of them: its export volume, printed
+// and summed, counts them as its Kubatura does.
+TEST_F(Jobs, TheExportVolumeOfALogCountsItsPieces)
+{
+    Start();
+    AddList(1, " ", "EXPORT");
+    struct Case {
+        long pocet;
+        long kubatura;
+    };
+    const Case cases[] = {{1, 28}, {3, 84}};
+    for (const Case& c : cases) {
+        Piece p;
+        p.cislo = 100 + c.pocet;
+        p.odkor = "KK";
+        p.priemer = 30;
+        p.dlzka = 400;
+        p.pocet = c.pocet;
+        p.kubatura = c.kubatura;
+        AddLog(p);
+    }
+    UsePrintFile(PRINTER_NOCODES);
+    OpenEvaluation(1);
+    for (const auto& [key, scheme] : {std::pair{L"Export A", ExportScheme::A}, std::pair{L"Export D", ExportScheme::D}}) {
+        TapKey(key);
+        TapKey(L"Tlač");
+        const std::string bytes = PrintFile();
+        const long one = ExportVolume(scheme, L"SM", 30, 400);
+        ASSERT_GT(one, 0);
+        for (const Case& c : cases) {
+            const std::string row = "  " + std::to_string(c.kubatura / 100) + "." +
+                                    (c.kubatura % 100 < 10 ? "0" : "") + std::to_string(c.kubatura % 100) + "  KK     " +
+                                    ExportVolumeText(one * c.pocet).ToUtf8();
+            EXPECT_TRUE(Contains(bytes, row)) << CString(key).ToUtf8() << " Pocet " << c.pocet << "\n" << bytes;
+        }
+        EXPECT_TRUE(Contains(bytes, "          1.12 m3" + CString::Formatted(L"     %7.2f", double(one * 4) * 0.01).ToUtf8()))
+            << CString(key).ToUtf8() << "\n" << bytes;
+        TapKey(key); // unlatched again
+    }
 }
 
 TEST_F(Jobs, APrintWithoutHeaderLeavesTheNextPrintWithIt)

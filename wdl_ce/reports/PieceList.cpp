@@ -9,7 +9,9 @@
 #include "ReportText.h"
 #include "Schema.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -59,8 +61,12 @@ int CEvalMenuDlg::PrintExportVolume()
 {
     const ExportScheme scheme = m_bExportA ? ExportScheme::A : ExportScheme::D;
     const CString species = theVyrezy.LoadFormated(L"Drevina");
-    const long volume = ExportVolume(scheme, species, long(theVyrezy.Load(L"Priemer").lVal),
-                                     long(theVyrezy.Load(L"Dlzka").lVal));
+    const long perPiece = ExportVolume(scheme, species, long(theVyrezy.Load(L"Priemer").lVal),
+                                       long(theVyrezy.Load(L"Dlzka").lVal));
+    // A row of several like logs carries them all, as its Kubatura does; a row counted
+    // below 1 (imported) stands for one log.
+    const long long pieces = std::max<long long>(1, long(theVyrezy.Load(L"Pocet").lVal));
+    const long volume = long(std::clamp<long long>(perPiece * pieces, INT32_MIN, INT32_MAX));
     theApp.PrintText(ExportVolumeText(volume));
     return int(volume);
 }
