@@ -1002,3 +1002,22 @@ DWORD GetFileAttributes(LPCWSTR path)
     }
     return AttributesOf(st);
 }
+
+BOOL SetFileAttributes(LPCWSTR path, DWORD attributes)
+{
+    std::string h;
+    if (!MapExistingFile(path, h))
+        return FALSE;
+    struct stat st;
+    if (!Stat(h, st)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
+    if (::chmod(h.c_str(), mode) != 0) {
+        SetLastError(ErrnoToError(errno));
+        return FALSE;
+    }
+    return TRUE;
+}

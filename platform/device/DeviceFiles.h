@@ -62,6 +62,9 @@ BOOL MoveFile(LPCWSTR existing, LPCWSTR target);
 BOOL CreateDirectory(LPCWSTR path, void* securityAttributes);
 BOOL RemoveDirectory(LPCWSTR path);
 DWORD GetFileAttributes(LPCWSTR path);
+// Only FILE_ATTRIBUTE_READONLY has an effect: set, it takes every write permission
+// off the file; clear, it gives the owner write permission.
+BOOL SetFileAttributes(LPCWSTR path, DWORD attributes);
 
 inline HANDLE FindFirstFileW(LPCWSTR p, WIN32_FIND_DATA* d) { return FindFirstFile(p, d); }
 inline BOOL FindNextFileW(HANDLE h, WIN32_FIND_DATA* d) { return FindNextFile(h, d); }
@@ -71,6 +74,7 @@ inline BOOL MoveFileW(LPCWSTR a, LPCWSTR b) { return MoveFile(a, b); }
 inline BOOL CreateDirectoryW(LPCWSTR p, void* s) { return CreateDirectory(p, s); }
 inline BOOL RemoveDirectoryW(LPCWSTR p) { return RemoveDirectory(p); }
 inline DWORD GetFileAttributesW(LPCWSTR p) { return GetFileAttributes(p); }
+inline BOOL SetFileAttributesW(LPCWSTR p, DWORD a) { return SetFileAttributes(p, a); }
 
 namespace platform {
 

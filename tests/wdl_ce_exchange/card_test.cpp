@@ -102,6 +102,13 @@ TEST_F(Card, RestoreBringsBackTheCardsDatabaseAndChecksIt)
     }
     Key(L"Obnoviť dáta");
     EXPECT_EQ(Names(), "PRVY;STARY   ;"); // as start-up moves them
+
+    // A card file marked read-only: the device's database stays writable.
+    fs::permissions(dev.path("Storage Card/WDL_CE.cdb"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Key(L"Obnoviť dáta");
+    EXPECT_EQ(boxTexts.back(), CString(L"z pamäťovej karty."));
+    EXPECT_NE(fs::status(Db()).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 TEST_F(Card, RestoreRefusesWhatIsNoDatabaseOfTheProgram)

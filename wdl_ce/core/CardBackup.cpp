@@ -67,7 +67,9 @@ void CFunctionMenuDlg::OnRestore()
             CString source = CString(card) + kDatabaseName;
             if (platform::db::SqlRecordset::IsDatabaseWithTable(source, theHlavicka.m_strTable) &&
                 CopyFileW(source, g_DBPath, FALSE)) {
-                ok = true;
+                // The copy takes the card file's read-only attribute with it; the
+                // device's database must stay writable, or no piece could be saved.
+                ok = SetFileAttributesW(g_DBPath, FILE_ATTRIBUTE_NORMAL) != FALSE;
                 break;
             }
         }
