@@ -20,28 +20,8 @@ struct Line {
     std::string_view text;   // into the Reader's copy of the file
 };
 
-std::vector<std::string> Split(const std::string& text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        size_t pos = text.find(';', start);
-        out.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
-        if (pos == std::string::npos) break;
-        start = pos + 1;
-    }
-    // A trailing ";" ends the row; it opens no field.
-    if (out.size() > 1 && out.back().find_first_not_of(" \t") == std::string::npos) out.pop_back();
-    return out;
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
-// Split and Trim over views into the row's text, for the large tables.
+// A row's fields (split at ";") and a field without its blanks, as views into the row's
+// text; a trailing ";" ends the row, it opens no field.
 void SplitViews(std::string_view text, std::vector<std::string_view>& out) {
     out.clear();
     size_t start = 0;
@@ -60,6 +40,15 @@ std::string_view TrimView(std::string_view s) {
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
     return s.substr(a, b - a);
 }
+
+// The same as copies, for the small tables.
+std::vector<std::string> Split(std::string_view text) {
+    std::vector<std::string_view> views;
+    SplitViews(text, views);
+    return {views.begin(), views.end()};
+}
+
+std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 bool IsBlankRow(std::string_view s) { return s.find_first_not_of(" \t;") == std::string_view::npos; }
 
@@ -163,7 +152,7 @@ private:
 CString Quoted(const std::string& s) { return L"'" + CString::FromUtf8(s) + L"'"; }
 
 bool ParseHeader(Reader& r, const Line& line, const wchar_t* name, std::vector<long>& diameters) {
-    std::vector<std::string> f = Split(std::string(line.text));
+    std::vector<std::string> f = Split(line.text);
     if (CString::FromUtf8(Trim(f[0])) != name)
         return r.Fail(line.number, L"názov tabuľky je " + Quoted(Trim(f[0])) + L", očakáva sa '" + name + L"'");
     if (f.size() < 2) return r.Fail(line.number, L"hlavička bez priemerov");
@@ -242,7 +231,7 @@ bool LoadBark(const std::string& dir, LogTables& out, TableError& err) {
         if (static_cast<size_t>(t + 1) >= lines.size())
             return r.Fail(0, CString::Formatted(L"chýba tabuľka %d", t + 1));
         const Line& line = lines[t + 1];
-        std::vector<std::string> f = Split(std::string(line.text));
+        std::vector<std::string> f = Split(line.text);
         if (Trim(f[0]) != std::to_string(t + 1))
             return r.Fail(line.number, CString::Formatted(L"očakáva sa tabuľka %d", t + 1));
         if (f.size() - 1 != kBarkEntries)
