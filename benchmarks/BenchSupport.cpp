@@ -71,6 +71,7 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
     ChildRun run;
     run.endMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     run.peakKb = use.ru_maxrss;
+    run.pageFaults = use.ru_minflt + use.ru_majflt;
     size_t at = text.find("WDL_SHOWN ");
     if (at != std::string::npos) {
         long long shown = std::atoll(text.c_str() + at + 10);
@@ -78,6 +79,28 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
         run.shownMs = double(shown - start) / 1e6;
     }
     return run;
+}
+
+int StartProgram(const std::string& program, const std::string& root)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("WDL_DEVICE_ROOT=", 0) && std::string(*e).rfind("QT_QPA_PLATFORM=", 0))
+            env.push_back(*e);
+    env.push_back("WDL_DEVICE_ROOT=" + root);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (auto& s : env)
+        envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", program.c_str());
+        std::exit(1);
+    }
+    return int(pid);
 }
 
 Figure Summarise(std::vector<double> v)
