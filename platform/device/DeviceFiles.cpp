@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -295,7 +297,7 @@ bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) =
 namespace {
 
 // Writes all of bytes to fd from its current offset.
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(int fd, std::string_view bytes)
 {
     for (size_t off = 0; off < bytes.size();) {
         ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -372,38 +374,6 @@ private:
     };
     std::map<std::wstring, Folder> m_folders;
 };
-
-// Runs work(0) ... work(count - 1) on up to 16 threads at once; the calling thread runs
-// meanwhile first, then joins them.
-void RunTogether(size_t count, const std::function<void(size_t)>& work, const std::function<void()>& meanwhile)
-{
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; (i = next++) < count;)
-            work(i);
-    };
-    const size_t threads = std::min<size_t>(count, 16);
-    std::vector<std::thread> pool;
-    for (size_t t = meanwhile ? 0 : 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error&) { // no more threads: the ones there do the rest
-            break;
-        }
-    }
-    try {
-        if (meanwhile)
-            meanwhile();
-    } catch (...) { // the files are still written before it goes on
-        worker();
-        for (std::thread& t : pool)
-            t.join();
-        throw;
-    }
-    worker();
-    for (std::thread& t : pool)
-        t.join();
-}
 
 } // namespace
 
@@ -494,86 +464,223 @@ void SetAsideFiles::PutBack()
     m_files.clear(); // one that could not take its name again stays as it is, for a later export
 }
 
-std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse,
-                                  const std::function<void()>& meanwhile)
-{
-    const size_t count = files.size();
-    std::vector<std::string> dst(count), tmp(count), folder(count);
-    std::vector<size_t> todo;
-    PathMapper paths;
-    for (size_t i = 0; i < count; ++i) {
-        struct stat st;
-        if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
-            continue;
-        folder[i] = fs::path(dst[i]).parent_path().string();
-        todo.push_back(i);
-    }
-    // The spaces of the files set aside, by folder.
-    std::map<std::string, std::vector<std::string>> spare;
-    if (reuse) {
-        for (SetAsideFiles::Entry& e : reuse->m_files)
-            spare[fs::path(e.aside).parent_path().string()].push_back(std::move(e.aside));
-        reuse->m_files.clear();
-    }
-    std::mutex spareLock;
-    auto takeSpare = [&](const std::string& dir, std::string& path) {
-        std::lock_guard<std::mutex> hold(spareLock);
-        auto it = spare.find(dir);
-        if (it == spare.end() || it->second.empty())
-            return false;
-        path = std::move(it->second.back());
-        it->second.pop_back();
-        return true;
+// Each file is written, synced (fdatasync) and given its name on its own, several at once:
+// the device works on them together, and no other program's writes are waited for (as they
+// would be by a sync of the whole file system). A file takes its name only when its data is
+// on disk.
+struct WholeFilesWriter::Impl {
+    // A complete file on its way to its name.
+    struct Job {
+        size_t index;
+        int fd;
+        off_t size;
+        std::string tmp, dst;
     };
+    static constexpr size_t kThreads = 16;
+    // Files written and waiting for a thread, at most: the writer goes on while the disk
+    // catches up (its caller's last work overlaps the syncs), with no more than 256 files open.
+    static constexpr size_t kQueued = 240;
 
-    // Each file is written, synced (fdatasync) and given its name on its own, several at
-    // once: the device works on them together, and no other program's writes are waited for
-    // (as they would be by a sync of the whole file system). A file takes its name only when
-    // its data is on disk.
-    std::vector<char> done(count, 0);
-    RunTogether(
-        todo.size(),
-        [&](size_t k) {
-            const size_t i = todo[k];
-            int out = -1;
-            while (out < 0 && takeSpare(folder[i], tmp[i])) // written over from the start
-                out = OpenToReuse(tmp[i]);
-            if (out < 0) {
-                tmp[i] = dst[i] + ".wdltmp-XXXXXX";
-                out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
-            }
-            if (out < 0)
+    PathMapper paths;
+    std::map<std::string, std::vector<std::string>> spare; // spaces of the files set aside, by folder
+
+    // The file being written.
+    bool open = false, good = false;
+    int fd = -1;
+    off_t size = 0;
+    std::string tmp, dst, folder;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Job> queue;
+    std::vector<char> done;            // per ended file: complete under its name
+    std::vector<std::string> folderOf; // per ended file: its folder
+    std::vector<std::thread> pool;
+    bool closing = false, finished = false;
+
+    static bool Complete(const Job& j)
+    {
+        bool good = ::ftruncate(j.fd, j.size) == 0 && ::fdatasync(j.fd) == 0;
+        good = ::close(j.fd) == 0 && good;
+        good = good && ::rename(j.tmp.c_str(), j.dst.c_str()) == 0;
+        if (!good)
+            ::unlink(j.tmp.c_str());
+        return good;
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            changed.wait(hold, [&] { return !queue.empty() || closing; });
+            if (queue.empty())
                 return;
-            const std::string& bytes = files[i].bytes;
-            bool good = ::fchmod(out, 0644) == 0 && WriteAll(out, bytes) &&
-                        ::ftruncate(out, off_t(bytes.size())) == 0 && ::fdatasync(out) == 0;
-            good = ::close(out) == 0 && good;
-            good = good && ::rename(tmp[i].c_str(), dst[i].c_str()) == 0;
-            if (!good)
-                ::unlink(tmp[i].c_str());
-            done[i] = good;
-        },
-        meanwhile);
+            Job j = std::move(queue.front());
+            queue.pop_front();
+            changed.notify_all(); // room in the queue
+            hold.unlock();
+            const bool ok = Complete(j);
+            hold.lock();
+            done[j.index] = ok;
+        }
+    }
+
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!tmp.empty())
+            ::unlink(tmp.c_str());
+        fd = -1;
+        tmp.clear();
+        open = good = false;
+    }
+};
+
+WholeFilesWriter::WholeFilesWriter(SetAsideFiles* reuse) : d(std::make_unique<Impl>())
+{
+    if (!reuse)
+        return;
+    for (SetAsideFiles::Entry& e : reuse->m_files)
+        d->spare[fs::path(e.aside).parent_path().string()].push_back(std::move(e.aside));
+    reuse->m_files.clear();
+}
+
+WholeFilesWriter::~WholeFilesWriter()
+{
+    Finish();
+}
+
+bool WholeFilesWriter::Begin(const CString& devicePath)
+{
+    if (d->open)
+        Drop();
+    d->open = true;
+    d->good = false;
+    d->size = 0;
+    d->folder.clear();
+    struct stat st;
+    if (!d->paths.Map(devicePath, d->dst) || (Stat(d->dst, st) && S_ISDIR(st.st_mode)))
+        return false;
+    d->folder = fs::path(d->dst).parent_path().string();
+    auto it = d->spare.find(d->folder);
+    while (d->fd < 0 && it != d->spare.end() && !it->second.empty()) { // written over from the start
+        d->tmp = std::move(it->second.back());
+        it->second.pop_back();
+        d->fd = OpenToReuse(d->tmp);
+    }
+    if (d->fd < 0) {
+        d->tmp = d->dst + ".wdltmp-XXXXXX";
+        d->fd = ::mkostemp(d->tmp.data(), O_CLOEXEC);
+    }
+    if (d->fd < 0) {
+        d->tmp.clear();
+        return false;
+    }
+    d->good = ::fchmod(d->fd, 0644) == 0;
+    return d->good;
+}
+
+bool WholeFilesWriter::Write(std::string_view bytes)
+{
+    if (!d->good)
+        return false;
+    d->good = WriteAll(d->fd, bytes);
+    d->size += off_t(bytes.size());
+    return d->good;
+}
+
+void WholeFilesWriter::End()
+{
+    if (!d->open)
+        return;
+    std::unique_lock<std::mutex> hold(d->lock);
+    const size_t index = d->done.size();
+    d->done.push_back(0);
+    d->folderOf.push_back(d->folder);
+    if (!d->good) {
+        hold.unlock();
+        d->Close();
+        return;
+    }
+    Impl::Job job{index, d->fd, d->size, std::move(d->tmp), d->dst};
+    d->fd = -1;
+    d->tmp.clear();
+    d->open = d->good = false;
+    if (d->pool.size() < Impl::kThreads) {
+        try {
+            d->pool.emplace_back([impl = d.get()] { impl->Work(); });
+        } catch (const std::system_error&) { // no more threads: the ones there do the rest
+        }
+    }
+    if (d->pool.empty()) { // no thread at all: done here
+        hold.unlock();
+        const bool ok = Impl::Complete(job);
+        hold.lock();
+        d->done[index] = ok;
+        return;
+    }
+    d->changed.wait(hold, [&] { return d->queue.size() < Impl::kQueued; });
+    d->queue.push_back(std::move(job));
+    d->changed.notify_all();
+}
+
+void WholeFilesWriter::Drop()
+{
+    d->Close();
+}
+
+std::vector<bool> WholeFilesWriter::Finish()
+{
+    if (d->finished)
+        return {};
+    d->finished = true;
+    if (d->open)
+        Drop();
+    {
+        std::lock_guard<std::mutex> hold(d->lock);
+        d->closing = true;
+    }
+    d->changed.notify_all();
+    for (std::thread& t : d->pool)
+        t.join();
+    d->pool.clear();
 
     // Each folder synced once, after every name in it.
+    const size_t count = d->done.size();
     std::vector<bool> ok(count, false);
     std::vector<std::string> folders;
-    for (size_t i : todo) {
-        ok[i] = done[i] != 0;
-        if (ok[i] && std::find(folders.begin(), folders.end(), folder[i]) == folders.end())
-            folders.push_back(folder[i]);
+    for (size_t i = 0; i < count; ++i) {
+        ok[i] = d->done[i] != 0;
+        if (ok[i] && std::find(folders.begin(), folders.end(), d->folderOf[i]) == folders.end())
+            folders.push_back(d->folderOf[i]);
     }
     for (const std::string& f : folders) {
         if (SyncParentFolder(f + "/x"))
             continue;
-        for (size_t i : todo)
-            if (folder[i] == f)
+        for (size_t i = 0; i < count; ++i)
+            if (d->folderOf[i] == f)
                 ok[i] = false;
     }
-    for (auto& [dir, left] : spare) // what was not written over goes now
+    for (auto& [dir, left] : d->spare) // what was not written over goes now
         for (const std::string& p : left)
             ::unlink(p.c_str());
+    d->spare.clear();
     return ok;
+}
+
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse,
+                                  const std::function<void()>& meanwhile)
+{
+    WholeFilesWriter writer(reuse);
+    for (const FileToWrite& f : files) {
+        writer.Begin(f.devicePath);
+        writer.Write(f.bytes);
+        writer.End();
+    }
+    if (meanwhile)
+        meanwhile();
+    return writer.Finish();
 }
 
 bool WriteWholeFile(const CString& devicePath, const std::string& bytes)
