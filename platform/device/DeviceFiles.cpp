@@ -484,76 +484,130 @@ void SetAsideFiles::PutBack()
     m_files.clear(); // one that could not take its name again stays as it is, for a later export
 }
 
-// Each file is written, synced (fdatasync) and given its name on its own, several at once:
-// the device works on them together, and no other program's writes are waited for (as they
-// would be by a sync of the whole file system). A file takes its name only when its data is
-// on disk.
+// Each file is written, synced (fdatasync) and given its name on a thread of its own, several
+// at once: the device works on them together, and no other program's writes are waited for
+// (as they would be by a sync of the whole file system). A file takes its name only when its
+// data is on disk. The caller's thread only hands over the bytes: it never waits on the file
+// system, whose journal every sync holds up for a moment.
 struct WholeFilesWriter::Impl {
-    // A complete file on its way to its name.
-    struct Job {
-        size_t index;
-        int fd;
-        off_t size;
-        std::string tmp, dst;
+    struct File {
+        std::string dst, folder;
+        std::deque<std::string> chunks; // handed over, not yet written
+        size_t index = 0;               // its result, once ended
+        bool refused = false;           // no file can be made under this name
+        bool ended = false, dropped = false;
     };
     static constexpr size_t kThreads = 16;
-    // Files written and waiting for a thread, at most: the writer goes on while the disk
-    // catches up (its caller's last work overlaps the syncs), with no more than 256 files open.
-    static constexpr size_t kQueued = 240;
+    // Bytes handed over and not yet written, at most: the caller waits beyond them.
+    static constexpr size_t kMaxQueued = 4u << 20;
 
-    PathMapper paths;
-    std::map<std::string, std::vector<std::string>> spare; // spaces of the files set aside, by folder
-
-    // The file being written.
-    bool open = false, good = false;
-    int fd = -1;
-    off_t size = 0;
-    std::string tmp, dst, folder;
+    PathMapper paths; // the caller's thread only
+    std::shared_ptr<File> current;
 
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<Job> queue;
+    std::map<std::string, std::vector<std::string>> spare; // spaces of the files set aside, by folder
+    std::deque<std::shared_ptr<File>> waiting;             // begun, not yet taken by a thread
+    size_t queued = 0;
     std::vector<char> done;            // per ended file: complete under its name
     std::vector<std::string> folderOf; // per ended file: its folder
     std::vector<std::thread> pool;
     bool closing = false, finished = false;
 
-    static bool Complete(const Job& j)
+    // A file to write into: the space of a file set aside in its folder (written over from
+    // the start), else a new temporary file beside its name.
+    int Open(const File& f, std::string& tmp)
     {
-        bool good = ::ftruncate(j.fd, j.size) == 0 && ::fdatasync(j.fd) == 0;
-        good = ::close(j.fd) == 0 && good;
-        good = good && ::rename(j.tmp.c_str(), j.dst.c_str()) == 0;
-        if (!good)
-            ::unlink(j.tmp.c_str());
-        return good;
+        std::unique_lock<std::mutex> hold(lock);
+        auto it = spare.find(f.folder);
+        while (it != spare.end() && !it->second.empty()) {
+            tmp = std::move(it->second.back());
+            it->second.pop_back();
+            hold.unlock();
+            const int fd = OpenToReuse(tmp);
+            if (fd >= 0)
+                return fd;
+            hold.lock();
+        }
+        hold.unlock();
+        tmp = f.dst + ".wdltmp-XXXXXX";
+        const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0)
+            tmp.clear();
+        return fd;
+    }
+
+    // The chunks of a dropped file go unwritten.
+    void Discard(File& f)
+    {
+        for (const std::string& c : f.chunks)
+            queued -= c.size();
+        f.chunks.clear();
+        changed.notify_all();
+    }
+
+    // Writes one file from its first chunk to its end; called and returning with lock held.
+    void WriteOne(const std::shared_ptr<File>& f, std::unique_lock<std::mutex>& hold)
+    {
+        if (f->dropped)
+            return Discard(*f);
+        hold.unlock();
+        std::string tmp;
+        const int fd = Open(*f, tmp);
+        bool good = fd >= 0 && ::fchmod(fd, 0644) == 0;
+        off_t size = 0;
+        hold.lock();
+        for (;;) {
+            changed.wait(hold, [&] { return !f->chunks.empty() || f->ended || f->dropped; });
+            if (f->dropped) { // nothing of it is left
+                Discard(*f);
+                hold.unlock();
+                if (fd >= 0)
+                    ::close(fd);
+                if (!tmp.empty())
+                    ::unlink(tmp.c_str());
+                hold.lock();
+                return;
+            }
+            if (!f->chunks.empty()) {
+                std::string chunk = std::move(f->chunks.front());
+                f->chunks.pop_front();
+                hold.unlock();
+                if (good)
+                    good = WriteAll(fd, chunk);
+                size += off_t(chunk.size());
+                const size_t n = chunk.size();
+                chunk = std::string(); // its memory goes before the lock is taken again
+                hold.lock();
+                queued -= n;
+                changed.notify_all(); // room for the caller
+                continue;
+            }
+            // Ended, all written: cut to length, synced, named.
+            hold.unlock();
+            good = good && ::ftruncate(fd, size) == 0 && ::fdatasync(fd) == 0;
+            if (fd >= 0)
+                good = ::close(fd) == 0 && good;
+            good = good && ::rename(tmp.c_str(), f->dst.c_str()) == 0;
+            if (!good && !tmp.empty())
+                ::unlink(tmp.c_str());
+            hold.lock();
+            done[f->index] = good;
+            return;
+        }
     }
 
     void Work()
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            changed.wait(hold, [&] { return !queue.empty() || closing; });
-            if (queue.empty())
+            changed.wait(hold, [&] { return !waiting.empty() || closing; });
+            if (waiting.empty())
                 return;
-            Job j = std::move(queue.front());
-            queue.pop_front();
-            changed.notify_all(); // room in the queue
-            hold.unlock();
-            const bool ok = Complete(j);
-            hold.lock();
-            done[j.index] = ok;
+            std::shared_ptr<File> f = std::move(waiting.front());
+            waiting.pop_front();
+            WriteOne(f, hold);
         }
-    }
-
-    void Close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        if (!tmp.empty())
-            ::unlink(tmp.c_str());
-        fd = -1;
-        tmp.clear();
-        open = good = false;
     }
 };
 
@@ -573,81 +627,65 @@ WholeFilesWriter::~WholeFilesWriter()
 
 bool WholeFilesWriter::Begin(const CString& devicePath)
 {
-    if (d->open)
+    if (d->current && !d->current->ended)
         Drop();
-    d->open = true;
-    d->good = false;
-    d->size = 0;
-    d->folder.clear();
+    auto f = std::make_shared<Impl::File>();
+    d->current = f;
     struct stat st;
-    if (!d->paths.Map(devicePath, d->dst) || (Stat(d->dst, st) && S_ISDIR(st.st_mode)))
-        return false;
-    d->folder = fs::path(d->dst).parent_path().string();
-    auto it = d->spare.find(d->folder);
-    while (d->fd < 0 && it != d->spare.end() && !it->second.empty()) { // written over from the start
-        d->tmp = std::move(it->second.back());
-        it->second.pop_back();
-        d->fd = OpenToReuse(d->tmp);
-    }
-    if (d->fd < 0) {
-        d->tmp = d->dst + ".wdltmp-XXXXXX";
-        d->fd = ::mkostemp(d->tmp.data(), O_CLOEXEC);
-    }
-    if (d->fd < 0) {
-        d->tmp.clear();
+    if (!d->paths.Map(devicePath, f->dst) || (Stat(f->dst, st) && S_ISDIR(st.st_mode))) {
+        f->refused = true;
         return false;
     }
-    d->good = ::fchmod(d->fd, 0644) == 0;
-    return d->good;
-}
-
-bool WholeFilesWriter::Write(std::string_view bytes)
-{
-    if (!d->good)
-        return false;
-    d->good = WriteAll(d->fd, bytes);
-    d->size += off_t(bytes.size());
-    return d->good;
-}
-
-void WholeFilesWriter::End()
-{
-    if (!d->open)
-        return;
-    std::unique_lock<std::mutex> hold(d->lock);
-    const size_t index = d->done.size();
-    d->done.push_back(0);
-    d->folderOf.push_back(d->folder);
-    if (!d->good) {
-        hold.unlock();
-        d->Close();
-        return;
-    }
-    Impl::Job job{index, d->fd, d->size, std::move(d->tmp), d->dst};
-    d->fd = -1;
-    d->tmp.clear();
-    d->open = d->good = false;
+    f->folder = fs::path(f->dst).parent_path().string();
+    std::lock_guard<std::mutex> hold(d->lock);
     if (d->pool.size() < Impl::kThreads) {
         try {
             d->pool.emplace_back([impl = d.get()] { impl->Work(); });
         } catch (const std::system_error&) { // no more threads: the ones there do the rest
         }
     }
-    if (d->pool.empty()) { // no thread at all: done here
-        hold.unlock();
-        const bool ok = Impl::Complete(job);
-        hold.lock();
-        d->done[index] = ok;
+    d->waiting.push_back(f);
+    d->changed.notify_all();
+    return true;
+}
+
+bool WholeFilesWriter::Write(std::string_view bytes)
+{
+    const std::shared_ptr<Impl::File>& f = d->current;
+    if (!f || f->refused || f->ended || f->dropped)
+        return false;
+    if (bytes.empty())
+        return true;
+    std::unique_lock<std::mutex> hold(d->lock);
+    if (!d->pool.empty()) // without a thread the bytes wait for Finish
+        d->changed.wait(hold, [&] { return d->queued == 0 || d->queued + bytes.size() <= Impl::kMaxQueued; });
+    f->chunks.emplace_back(bytes);
+    d->queued += bytes.size();
+    d->changed.notify_all();
+    return true;
+}
+
+void WholeFilesWriter::End()
+{
+    const std::shared_ptr<Impl::File> f = d->current;
+    if (!f || f->ended || f->dropped)
         return;
-    }
-    d->changed.wait(hold, [&] { return d->queue.size() < Impl::kQueued; });
-    d->queue.push_back(std::move(job));
+    std::lock_guard<std::mutex> hold(d->lock);
+    f->index = d->done.size();
+    d->done.push_back(0);
+    d->folderOf.push_back(f->folder);
+    f->ended = true;
     d->changed.notify_all();
 }
 
 void WholeFilesWriter::Drop()
 {
-    d->Close();
+    const std::shared_ptr<Impl::File> f = d->current;
+    if (!f || f->ended || f->dropped)
+        return;
+    std::lock_guard<std::mutex> hold(d->lock);
+    f->dropped = true;
+    d->changed.notify_all();
 }
 
 std::vector<bool> WholeFilesWriter::Finish()
@@ -655,13 +693,14 @@ std::vector<bool> WholeFilesWriter::Finish()
     if (d->finished)
         return {};
     d->finished = true;
-    if (d->open)
-        Drop();
+    Drop();
     {
         std::lock_guard<std::mutex> hold(d->lock);
         d->closing = true;
     }
     d->changed.notify_all();
+    if (d->pool.empty())
+        d->Work(); // no thread could be started: the files are written here
     for (std::thread& t : d->pool)
         t.join();
     d->pool.clear();

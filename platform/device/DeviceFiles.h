@@ -145,13 +145,15 @@ private:
     std::vector<Entry> m_files;
 };
 
-// Files written one after another as their content is made, none of them held whole. Each
-// goes into the space of a file set aside in its folder (written over and cut to length,
-// never one with a second link) or into a new temporary file beside its name; once it is
-// complete it is synced (fdatasync) and only then renamed to its name, on a thread of its
-// own (up to 16 at once) while the next one is written. Finish waits for them, syncs each
-// folder once and deletes the files set aside and not written over. A file that fails
-// leaves nothing behind.
+// Files written one after another as their content is made, none of them held whole. The
+// caller hands each file's bytes over in chunks (at most 4 MiB of them wait to be written;
+// beyond that the caller waits); a thread of the file's own writes them into the space of a
+// file set aside in its folder (written over and cut to length, never one with a second link)
+// or into a new temporary file beside its name, and once the file is complete syncs it
+// (fdatasync) and only then renames it to its name, up to 16 files at once, while the next
+// ones are handed over. The caller's thread never waits on the file system. Finish waits for
+// them, syncs each folder once and deletes the files set aside and not written over. A file
+// that fails leaves nothing behind.
 class WholeFilesWriter {
 public:
     // The files set aside in `reuse` lend their space (they are taken over from it).
@@ -160,12 +162,13 @@ public:
     WholeFilesWriter(const WholeFilesWriter&) = delete;
     WholeFilesWriter& operator=(const WholeFilesWriter&) = delete;
 
-    // Starts the next file; one still open is dropped. False when it cannot be made (a
-    // refused name, a folder in its place, no temporary file): it then fails at its end.
+    // Starts the next file; one still open is dropped. False when no file can be made under
+    // the name (a refused name, a folder in its place): it then fails at its end, as one
+    // that cannot be written does.
     bool Begin(const CString& devicePath);
-    // Appends to the current file; false once it has failed.
+    // Appends to the current file (handed over to its thread); false for a refused one.
     bool Write(std::string_view bytes);
-    // The current file is complete: it is synced and takes its name on a thread.
+    // The current file is complete: it is synced and takes its name on its thread.
     void End();
     // The current file is not wanted: nothing of it is left, and it has no result.
     void Drop();
