@@ -496,6 +496,7 @@ struct WholeFilesWriter::Impl {
         size_t index = 0;               // its result, once ended
         bool refused = false;           // no file can be made under this name
         bool ended = false, dropped = false;
+        std::condition_variable changed; // chunks, its end or its drop, for its thread
     };
     static constexpr size_t kThreads = 16;
     // Bytes handed over and not yet written, at most: the caller waits beyond them.
@@ -505,7 +506,8 @@ struct WholeFilesWriter::Impl {
     std::shared_ptr<File> current;
 
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable work; // a file to take, or the end: for the threads
+    std::condition_variable room; // chunks written: for the caller
     std::map<std::string, std::vector<std::string>> spare; // spaces of the files set aside, by folder
     std::deque<std::shared_ptr<File>> waiting;             // begun, not yet taken by a thread
     size_t queued = 0;
@@ -543,7 +545,7 @@ struct WholeFilesWriter::Impl {
         for (const std::string& c : f.chunks)
             queued -= c.size();
         f.chunks.clear();
-        changed.notify_all();
+        room.notify_one();
     }
 
     // Writes one file from its first chunk to its end; called and returning with lock held.
@@ -558,7 +560,7 @@ struct WholeFilesWriter::Impl {
         off_t size = 0;
         hold.lock();
         for (;;) {
-            changed.wait(hold, [&] { return !f->chunks.empty() || f->ended || f->dropped; });
+            f->changed.wait(hold, [&] { return !f->chunks.empty() || f->ended || f->dropped; });
             if (f->dropped) { // nothing of it is left
                 Discard(*f);
                 hold.unlock();
@@ -580,7 +582,7 @@ struct WholeFilesWriter::Impl {
                 chunk = std::string(); // its memory goes before the lock is taken again
                 hold.lock();
                 queued -= n;
-                changed.notify_all(); // room for the caller
+                room.notify_one();
                 continue;
             }
             // Ended, all written: cut to length, synced, named.
@@ -601,7 +603,7 @@ struct WholeFilesWriter::Impl {
     {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            changed.wait(hold, [&] { return !waiting.empty() || closing; });
+            work.wait(hold, [&] { return !waiting.empty() || closing; });
             if (waiting.empty())
                 return;
             std::shared_ptr<File> f = std::move(waiting.front());
@@ -645,7 +647,7 @@ bool WholeFilesWriter::Begin(const CString& devicePath)
         }
     }
     d->waiting.push_back(f);
-    d->changed.notify_all();
+    d->work.notify_one();
     return true;
 }
 
@@ -658,10 +660,10 @@ bool WholeFilesWriter::Write(std::string_view bytes)
         return true;
     std::unique_lock<std::mutex> hold(d->lock);
     if (!d->pool.empty()) // without a thread the bytes wait for Finish
-        d->changed.wait(hold, [&] { return d->queued == 0 || d->queued + bytes.size() <= Impl::kMaxQueued; });
+        d->room.wait(hold, [&] { return d->queued == 0 || d->queued + bytes.size() <= Impl::kMaxQueued; });
     f->chunks.emplace_back(bytes);
     d->queued += bytes.size();
-    d->changed.notify_all();
+    f->changed.notify_one();
     return true;
 }
 
@@ -675,7 +677,7 @@ void WholeFilesWriter::End()
     d->done.push_back(0);
     d->folderOf.push_back(f->folder);
     f->ended = true;
-    d->changed.notify_all();
+    f->changed.notify_one();
 }
 
 void WholeFilesWriter::Drop()
@@ -685,7 +687,7 @@ void WholeFilesWriter::Drop()
         return;
     std::lock_guard<std::mutex> hold(d->lock);
     f->dropped = true;
-    d->changed.notify_all();
+    f->changed.notify_one();
 }
 
 std::vector<bool> WholeFilesWriter::Finish()
@@ -698,7 +700,7 @@ std::vector<bool> WholeFilesWriter::Finish()
         std::lock_guard<std::mutex> hold(d->lock);
         d->closing = true;
     }
-    d->changed.notify_all();
+    d->work.notify_all();
     if (d->pool.empty())
         d->Work(); // no thread could be started: the files are written here
     for (std::thread& t : d->pool)
