@@ -910,11 +910,11 @@ void ApplyFont(HWND h)
     if (!h->widget)
         return;
     QFont f = h->font ? QFontFromHandle(h->font) : DefaultGuiFont();
-    if (h->kind == WndKind::Edit) {
-        // An edit draws its font as given: what the font leaves open (a monospaced face's
-        // width, say) is not taken from the dialog's font.
-        f.setResolveMask(QFont::AllPropertiesResolved);
-    }
+    // A window draws its font as given, as a window of the device draws the font it was
+    // sent: what the font leaves open (a monospaced face's width, say) is not taken from
+    // the font of the window it lies in, which Qt would otherwise hand down (a history
+    // line in the monospaced face would be narrowed after its screen's condensed face).
+    f.setResolveMask(QFont::AllPropertiesResolved);
     h->widget->setFont(f);
     if (h->kind == WndKind::Edit)
         ApplyEditLook(h);
