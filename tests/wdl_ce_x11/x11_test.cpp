@@ -17,6 +17,9 @@
 #include <iterator>
 #include <sys/stat.h>
 
+// A rectangle in failure messages: x, y, width x height.
+void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height(); }
+
 namespace {
 
 using Point = std::pair<int, int>;
@@ -531,10 +534,12 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
 
     // The port box (5, 150, 230 wide, 200 high with its list) drops its list down as a
     // window of its own: under the box and on the device screen, whole rows of the eight
-    // ports, as many as fit.
+    // ports, as many as fit; so the display shows it from the moment it maps it.
+    ASSERT_TRUE(x.WatchWindows());
     x.Tap(120, 160);
     const QRect list = x.WaitForPopup();
     ASSERT_FALSE(list.isEmpty()) << "no drop-down list";
+    EXPECT_EQ(x.MappedWindows(1), std::vector<QRect>{list});
     EXPECT_TRUE(QRect(0, 0, 240, 320).contains(list))
         << list.x() << ", " << list.y() << ", " << list.width() << " x " << list.height();
     EXPECT_GE(list.top(), 170);
