@@ -858,9 +858,10 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
         if (t.header.MoveLastDS() && !t.header.Eof())
             id = t.header.Load(t.header.FindField(L"ID_File")).lVal + 1;
 
-        // Without the last number the new list could take an existing list's number.
+        // The file is taken (renamed aside) just before its list commits, deleted after.
         const CString takenName = name + kTakenMark + CString::Formatted(L"%ld", id);
         const CString taken = kImportFolder + takenName;
+        // Without the last number the new list could take an existing list's number.
         const Imported imported = t.header.ReadFailed()
             ? Imported::NotSaved
             : ImportText(t, platform::FromCodePage(bytes), id, [&] { return TakeFile(path, taken); });
