@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPaintDevice>
+#include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -24,38 +25,36 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The wait for the first expose has ended without one; it is not waited for again.
-bool g_exposeGivenUp = false;
-
 // Until the device screen's window is first exposed, Qt draws nothing into it (its widgets
 // count as unmapped). A sync that comes before (the status window of the start) waits for
 // that expose: the window system's events are taken, user input and timers are left for
 // later and the layer's pump does not run meanwhile, so nothing of the program runs inside.
-// A window that was exposed once and is not now (minimised) is not waited for.
+// A window that was exposed once and is not now (minimised) is not waited for, nor one
+// whose first wait came to nothing.
 bool WaitForFirstExpose(QWidget* screen)
 {
-    static bool everMapped = false;
+    static QPointer<QWidget> exposedOnce, givenUp;
     if (screen->testAttribute(Qt::WA_Mapped)) {
-        everMapped = true;
+        exposedOnce = screen;
         return true;
     }
-    if (everMapped || g_exposeGivenUp || !screen->isVisible())
+    if (exposedOnce == screen || givenUp == screen || !screen->isVisible())
         return false;
     platform::ui::PumpWakesHeld held;
     const auto until = Clock::now() + std::chrono::seconds(2);
-    while (!screen->testAttribute(Qt::WA_Mapped)) {
+    while (!screen->testAttribute(Qt::WA_Mapped) && screen->isVisible()) {
+        if (Clock::now() > until) {
+            givenUp = screen;
+            return false;
+        }
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
                                         QEventLoop::X11ExcludeTimers);
-        if (screen->testAttribute(Qt::WA_Mapped) || !screen->isVisible())
-            break;
-        if (Clock::now() > until) {
-            g_exposeGivenUp = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!screen->testAttribute(Qt::WA_Mapped))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    everMapped = screen->testAttribute(Qt::WA_Mapped);
-    return everMapped;
+    if (screen->testAttribute(Qt::WA_Mapped))
+        exposedOnce = screen;
+    return screen->testAttribute(Qt::WA_Mapped);
 }
 
 // A round trip to the X server: every request sent before it (the image puts of the

@@ -151,6 +151,44 @@ std::string One(const std::string& db, const std::string& sql)
     return out;
 }
 
+// The relay `Slave` with a command line; it ends when the program has done the request.
+class Relay {
+public:
+    explicit Relay(const std::string& command)
+    {
+        std::vector<std::string> args{std::string(WDL_BIN_DIR) + "/Slave", command};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+    }
+    ~Relay()
+    {
+        if (Running()) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Running()
+    {
+        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            m_pid = -1;
+        return m_pid > 0;
+    }
+    // Waits (up to a generous deadline) for its end.
+    bool Ends()
+    {
+        for (const auto until = Clock::now() + std::chrono::seconds(120); Running() && Clock::now() < until;)
+            usleep(50 * 1000);
+        return !Running();
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
 class X11Display : public ::testing::Test {
 protected:
     void SetUp() override
@@ -225,29 +263,9 @@ TEST_F(X11Display, TheFtpUploadShowsItsStatusAndNotTheAnsweredQuestionWhileTheSe
 TEST_F(X11Display, TheStatusWindowShowsWhileTheRelaysExportOfManyListsRuns)
 {
     SeedMarkedLists(400, 1000);
-    // Request 4 through the relay, which ends when the request is done.
-    std::vector<std::string> args{std::string(WDL_BIN_DIR) + "/Slave", "I"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t relay = -1;
-    ASSERT_EQ(posix_spawn(&relay, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-    bool running = true;
-    auto relayRuns = [&] {
-        int status = 0;
-        if (running && waitpid(relay, &status, WNOHANG) == relay)
-            running = false;
-        return running;
-    };
-    EXPECT_TRUE(x.WatchFor("export_status", StatusBox, relayRuns, 120));
-    for (const auto until = Clock::now() + std::chrono::seconds(120); relayRuns() && Clock::now() < until;)
-        usleep(50 * 1000);
-    if (relayRuns()) {
-        kill(relay, SIGKILL);
-        waitpid(relay, nullptr, 0);
-        FAIL() << "the relay's request did not end";
-    }
+    Relay export4("I");
+    EXPECT_TRUE(x.WatchFor("export_status", StatusBox, [&] { return export4.Running(); }, 120));
+    ASSERT_TRUE(export4.Ends());
     EXPECT_EQ(One(Db(), "SELECT COUNT(*) FROM WDL_Hlavicka WHERE Prenos = 2"), "400");
     EXPECT_TRUE(x.WaitFor("export_done", MainScreen));
 }
@@ -263,12 +281,12 @@ TEST_F(X11Display, TheModemTransferShowsEachStepWhileTheModemKeepsItWaiting)
     OpenFunctionMenu();
     TapAt(Key(keybFunctionMenu, L"Modem"));
     ASSERT_TRUE(x.WaitFor("modem_screen", [](const QImage& s) { return Black(s, 200, 10) && KeyDrawn(s, keybZiff, L"7"); }));
-    TapAt(BarOk(keybZiff));
-
-    // The reset answered; the program dials and then waits for the connection (30 reads
-    // of up to a second each) while the peer says nothing: the dial command shows.
-    ASSERT_NE(modem.Read(6, 60000).find("ATX3"), std::string::npos);
+    // The reset's answer waits in the line already; the program dials and then waits for
+    // the connection (30 reads of up to a second each) while the peer says nothing: the
+    // dial command shows.
     modem.Write("OK\r\n");
+    TapAt(BarOk(keybZiff));
+    ASSERT_NE(modem.Read(6, 60000).find("ATX3"), std::string::npos);
     const std::string dial = modem.Read(9, 60000);
     ASSERT_EQ(dial, "ATDT0905\r");
     const auto dialled = Clock::now();
