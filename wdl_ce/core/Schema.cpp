@@ -231,3 +231,12 @@ CRovnackaDataset theRovnacka;
 CTyceDataset theTyce;
 CRezivoDataset theRezivo;
 CNastaveniaDataset theNastavenia;
+
+void EnsurePieceIndexes()
+{
+    CVellDBDataset* const pieceTables[] = {&theVyrezy, &theRovnacka, &theTyce, &theRezivo};
+    for (CVellDBDataset* ds : pieceTables) {
+        ds->ExecSQL(L"CREATE INDEX IF NOT EXISTS indexID_File ON " + ds->m_strTable + L" (ID_File, ID)");
+        ds->ExecSQL(L"CREATE INDEX IF NOT EXISTS indexCislo ON " + ds->m_strTable + L" (Cislo)");
+    }
+}
