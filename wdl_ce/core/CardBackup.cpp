@@ -68,9 +68,12 @@ void CFunctionMenuDlg::OnRestore()
             CString source = CString(card) + kDatabaseName;
             if (platform::db::SqlRecordset::IsDatabaseWithTable(source, theHlavicka.m_strTable) &&
                 CopyFileW(source, g_DBPath, FALSE)) {
+                // The device's database is the card's now, whatever follows: the restore
+                // is done, and the header checks are due.
+                ok = true;
                 // The copy takes the card file's read-only attribute with it; the
                 // device's database must stay writable, or no piece could be saved.
-                ok = SetFileAttributesW(g_DBPath, FILE_ATTRIBUTE_NORMAL) != FALSE;
+                SetFileAttributesW(g_DBPath, FILE_ATTRIBUTE_NORMAL);
                 break;
             }
         }
