@@ -49,6 +49,13 @@ public:
     QRect WaitForPopup() const;
     // Waits until there is none; false when one stayed.
     bool WaitForNoPopup() const;
+    // Starts watching the windows that the display makes, moves and maps (xev on its root
+    // window); returns once the watch is seen to receive events.
+    bool WatchWindows();
+    // Where each window mapped since WatchWindows lay when the display mapped it, in the
+    // order of mapping, once at least so many were mapped (or the deadline passed); ends
+    // the watch.
+    std::vector<QRect> MappedWindows(size_t atLeast);
     pid_t ProgramPid() const { return m_app; }
     // Whether the program ran `dbus-launch` (a stand-in first on its PATH) since the start.
     bool RanSessionBusLauncher() const;
@@ -63,6 +70,8 @@ private:
     std::string m_root;
     std::string m_window; // X window id of the device screen
     std::string m_pathDir; // the PATH stand-ins
+    pid_t m_watch = -1;
+    std::string m_watchLog;
 };
 
 // A pixel of the screenshot reads black or white (anti-aliased text in between is neither).
