@@ -92,20 +92,25 @@ TEST_F(Card, RestoreBringsBackTheCardsDatabaseAndChecksIt)
     EXPECT_EQ(Query("SELECT ID FROM WDL_Vyrezy").size(), 3u);
     EXPECT_EQ(RowCount(), 2); // the list selection was refilled
 
-    // A card database of an older program: its old list names move as at start-up.
+    // A card database of an older program: its old list names move as at start-up, and
+    // its piece tables, indexed by their sort key alone, get the other indexes.
+    const Rows indexes = PieceIndexes();
     {
         std::string old = dev.path("old.cdb");
         std::ofstream(old, std::ios::binary) << backup;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "UPDATE WDL_Hlavicka SET Nazov = 'STARY', Riadok28 = '' WHERE ID_File = 2", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
+        std::string sql = "UPDATE WDL_Hlavicka SET Nazov = 'STARY', Riadok28 = '' WHERE ID_File = 2;";
+        for (const char* t : {"WDL_Vyrezy", "WDL_Rovnacka", "WDL_Tyce", "WDL_Rezivo"})
+            sql += std::string("DROP INDEX \"indexID_File_") + t + "\"; DROP INDEX \"indexCislo_" + t + "\";";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         fs::rename(old, dev.path("Storage Card/WDL_CE.cdb"));
     }
     Key(L"Obnoviť dáta");
     EXPECT_EQ(Names(), "PRVY;STARY   ;"); // as start-up moves them
+    EXPECT_EQ(indexes.size(), 12u);
+    EXPECT_EQ(PieceIndexes(), indexes);
 
     // A card file marked read-only: the device's database stays writable.
     fs::permissions(dev.path("Storage Card/WDL_CE.cdb"),

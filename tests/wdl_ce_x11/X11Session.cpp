@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 
 #include <chrono>
@@ -245,6 +247,10 @@ void X11Session::Stop()
 {
     End(m_watch);
     End(m_app);
+    if (m_xcb) {
+        xcb_disconnect(m_xcb);
+        m_xcb = nullptr;
+    }
     End(m_xvfb);
     if (!m_pathDir.empty()) {
         std::filesystem::remove_all(m_pathDir);
@@ -349,6 +355,45 @@ bool X11Session::WaitFor(const std::string& name, const std::function<bool(const
         ok = img.width() == 240 && img.height() == 320 && shows(img);
         if (!ok)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    img.save(QString::fromStdString(ArtifactDir() + "/x11_" + name + ".png"));
+    return ok;
+}
+
+QImage X11Session::Grab() const
+{
+    if (!m_xcb) {
+        m_xcb = xcb_connect(m_display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_xcb)) {
+            xcb_disconnect(m_xcb);
+            m_xcb = nullptr;
+            return {};
+        }
+    }
+    const auto window = xcb_window_t(std::stoul(m_window));
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        m_xcb, xcb_get_image(m_xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, 240, 320, ~0u), nullptr);
+    QImage img;
+    // The display is 24 bits deep, 32 bits a pixel: the bytes of Qt's RGB32 on this machine.
+    if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) == 240 * 320 * 4)
+        img = QImage(xcb_get_image_data(reply), 240, 320, 240 * 4, QImage::Format_RGB32).copy();
+    free(reply);
+    return img;
+}
+
+bool X11Session::WatchFor(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                          const std::function<bool()>& going, int seconds) const
+{
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    QImage img;
+    bool ok = false;
+    for (bool on = true; !ok && on && Clock::now() < until;) {
+        img = Grab();
+        ok = !img.isNull() && shows(img);
+        on = going();
+        ok = ok && on; // seen while the condition still held
+        if (!ok && on)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     img.save(QString::fromStdString(ArtifactDir() + "/x11_" + name + ".png"));
     return ok;

@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+struct xcb_connection_t;
+
 class X11Session {
 public:
     // Starts Xvfb on a free display and WDL_CE on the device folder. Empty when it worked,
@@ -40,6 +42,13 @@ public:
     // Waits (up to a generous deadline) until the screenshot satisfies the condition;
     // saves the last screenshot as the artefact x11_<name>.png either way.
     bool WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const;
+    // The program's window as the X server holds it now, read straight from the server
+    // (GetImage, about a millisecond: fast enough to watch work that runs for a moment).
+    QImage Grab() const;
+    // Grabs until one satisfies the condition, while `going` holds (checked after each
+    // grab), for at most `seconds`; saves the last grab as x11_<name>.png either way.
+    bool WatchFor(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                  const std::function<bool()>& going, int seconds) const;
     // The program's visible top-level X windows.
     int TopLevelWindows() const;
     // Where another top-level window of the program than the device screen lies (a
@@ -72,6 +81,7 @@ private:
     std::string m_pathDir; // the PATH stand-ins
     pid_t m_watch = -1;
     std::string m_watchLog;
+    mutable xcb_connection_t* m_xcb = nullptr; // Grab's own connection to the display
 };
 
 // A pixel of the screenshot reads black or white (anti-aliased text in between is neither).

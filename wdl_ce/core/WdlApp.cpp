@@ -552,6 +552,7 @@ BOOL CWdlApp::InitInstance()
     MoveOldListNames();
     if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
         name->m_nLen = 10;
+    EnsurePieceIndexes();
     theVyrezy.Reset(CString());
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());
