@@ -56,7 +56,8 @@ void CFunctionMenuDlg::OnBackup()
 }
 
 // Only a card file that is a database of this program replaces the device's; the
-// restored database then passes start-up's checks of the header table.
+// restored database then passes start-up's checks of the header table and gets the
+// piece tables' indexes when it was made before them.
 void CFunctionMenuDlg::OnRestore()
 {
     if (theApp.AskYesNo(L"Obnoviť dáta z pamäťovej", L"karty? Aktuálne dáta budú", L"prepísané!") != IDYES)
@@ -81,6 +82,7 @@ void CFunctionMenuDlg::OnRestore()
     if (ok) {
         theApp.OpenHeaderTable();
         theApp.MoveOldListNames();
+        EnsurePieceIndexes();
     }
     theHlavicka.Reset(CString());
     theApp.FillListSelection();

@@ -552,6 +552,7 @@ BOOL CWdlApp::InitInstance()
     MoveOldListNames();
     if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
         name->m_nLen = 10;
+    EnsurePieceIndexes();
     theVyrezy.Reset(CString());
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());
@@ -569,6 +570,8 @@ BOOL CWdlApp::InitInstance()
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
+    // An import killed on its way is finished or undone before any list can be added.
+    DatFile::FinishImports();
 
     settings::PrinterSettings printer;
     printer.type = m_nPrinterType;
