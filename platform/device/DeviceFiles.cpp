@@ -655,12 +655,16 @@ void SetAsideFiles::PutBack()
 struct WholeFilesWriter::Impl {
     struct File {
         std::string dst, folder;
+        std::string pending;            // gathered by the caller, not yet handed over
         std::deque<std::string> chunks; // handed over, not yet written
         size_t index = 0;               // its result, once ended
         bool refused = false;           // no file can be made under this name
+        bool queued = false;            // handed to the threads
         bool ended = false, dropped = false;
         std::condition_variable changed; // chunks, its end or its drop, for its thread
     };
+    // A file's bytes go to its thread in pieces of at least this size, or whole when smaller.
+    static constexpr size_t kChunk = 64 * 1024;
     static constexpr size_t kThreads = 16;
     // Bytes handed over and not yet written, at most: the caller waits beyond them.
     static constexpr size_t kMaxQueued = 4u << 20;
@@ -762,6 +766,8 @@ struct WholeFilesWriter::Impl {
         }
     }
 
+    void HandOver(bool end);
+
     void Work()
     {
         std::unique_lock<std::mutex> hold(lock);
@@ -792,8 +798,7 @@ WholeFilesWriter::~WholeFilesWriter()
 
 bool WholeFilesWriter::Begin(const CString& devicePath)
 {
-    if (d->current && !d->current->ended)
-        Drop();
+    Drop(); // one not ended
     auto f = std::make_shared<Impl::File>();
     d->current = f;
     struct stat st;
@@ -803,16 +808,45 @@ bool WholeFilesWriter::Begin(const CString& devicePath)
         return false;
     }
     f->folder = fs::path(f->dst).parent_path().string();
-    std::lock_guard<std::mutex> hold(d->lock);
-    if (d->pool.size() < Impl::kThreads) {
-        try {
-            d->pool.emplace_back([impl = d.get()] { impl->Work(); });
-        } catch (const std::system_error&) { // no more threads: the ones there do the rest
+    return true;
+}
+
+// Hands what the current file has gathered to its thread (taken up for one at the first
+// hand-over); with `end`, the file is complete.
+void WholeFilesWriter::Impl::HandOver(bool end)
+{
+    const std::shared_ptr<File> f = current;
+    std::unique_lock<std::mutex> hold(lock);
+    const size_t n = f->pending.size();
+    if (n > 0) {
+        if (!pool.empty()) // without a thread the bytes wait for Finish
+            room.wait(hold, [&] { return queued == 0 || queued + n <= kMaxQueued; });
+        f->chunks.push_back(std::move(f->pending));
+        f->pending = std::string();
+        queued += n;
+    }
+    if (end) {
+        f->index = done.size();
+        done.push_back(0);
+        folderOf.push_back(f->folder);
+        f->ended = true;
+    }
+    const bool taken = f->queued;
+    if (!taken) {
+        f->queued = true;
+        waiting.push_back(f);
+        if (pool.size() < kThreads) {
+            try {
+                pool.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) { // no more threads: the ones there do the rest
+            }
         }
     }
-    d->waiting.push_back(f);
-    d->work.notify_one();
-    return true;
+    hold.unlock();
+    if (taken)
+        f->changed.notify_one();
+    else
+        work.notify_one();
 }
 
 bool WholeFilesWriter::Write(std::string_view bytes)
@@ -820,28 +854,25 @@ bool WholeFilesWriter::Write(std::string_view bytes)
     const std::shared_ptr<Impl::File>& f = d->current;
     if (!f || f->refused || f->ended || f->dropped)
         return false;
-    if (bytes.empty())
-        return true;
-    std::unique_lock<std::mutex> hold(d->lock);
-    if (!d->pool.empty()) // without a thread the bytes wait for Finish
-        d->room.wait(hold, [&] { return d->queued == 0 || d->queued + bytes.size() <= Impl::kMaxQueued; });
-    f->chunks.emplace_back(bytes);
-    d->queued += bytes.size();
-    f->changed.notify_one();
+    f->pending.append(bytes);
+    if (f->pending.size() >= Impl::kChunk)
+        d->HandOver(false);
     return true;
 }
 
 void WholeFilesWriter::End()
 {
-    const std::shared_ptr<Impl::File> f = d->current;
+    const std::shared_ptr<Impl::File>& f = d->current;
     if (!f || f->ended || f->dropped)
         return;
-    std::lock_guard<std::mutex> hold(d->lock);
-    f->index = d->done.size();
-    d->done.push_back(0);
-    d->folderOf.push_back(f->folder);
-    f->ended = true;
-    f->changed.notify_one();
+    if (f->refused) { // fails at its end, with nothing written
+        std::lock_guard<std::mutex> hold(d->lock);
+        d->done.push_back(0);
+        d->folderOf.push_back(std::string());
+        f->ended = true;
+        return;
+    }
+    d->HandOver(true);
 }
 
 void WholeFilesWriter::Drop()
@@ -849,8 +880,10 @@ void WholeFilesWriter::Drop()
     const std::shared_ptr<Impl::File> f = d->current;
     if (!f || f->ended || f->dropped)
         return;
-    std::lock_guard<std::mutex> hold(d->lock);
+    f->pending = std::string();
+    std::unique_lock<std::mutex> hold(d->lock);
     f->dropped = true;
+    hold.unlock();
     f->changed.notify_one();
 }
 
