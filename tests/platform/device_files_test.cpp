@@ -351,9 +351,13 @@ TEST(WholeFiles, FilesWrittenInPiecesOneAfterAnotherEachStandWholeAndADroppedOne
         for (int i = 0; i < 40; ++i) {
             const std::string name = "F" + std::to_string(i) + ".DAT";
             ASSERT_TRUE(writer.Begin(CString::FromUtf8("\\" + name)));
+            // Mostly small files; the dropped one handed over in part before it is dropped, and
+            // one larger than what may wait to be written.
+            const int pieces = i == 20 ? 60 : 3;
+            const size_t size = i == 20 ? 100000 : i == 7 ? 70000 : size_t(1000 + i * 37);
             std::string content;
-            for (int c = 0; c < 3; ++c) {
-                const std::string piece(size_t(1000 + i * 37 + c), char('a' + (i + c) % 26));
+            for (int c = 0; c < pieces; ++c) {
+                const std::string piece(size + size_t(c), char('a' + (i + c) % 26));
                 content += piece;
                 EXPECT_TRUE(writer.Write(piece));
             }
