@@ -667,7 +667,7 @@ struct WholeFilesWriter::Impl {
     static constexpr size_t kChunk = 64 * 1024;
     static constexpr size_t kThreads = 16;
     // Bytes handed over and not yet written, at most: the caller waits beyond them.
-    static constexpr size_t kMaxQueued = 4u << 20;
+    static constexpr size_t kMaxQueued = 1u << 20;
 
     PathMapper paths; // the caller's thread only
     std::shared_ptr<File> current;

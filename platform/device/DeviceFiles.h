@@ -158,7 +158,7 @@ private:
 };
 
 // Files written one after another as their content is made, none of them held whole. The
-// caller hands each file's bytes over in chunks (at most 4 MiB of them wait to be written;
+// caller hands each file's bytes over in chunks (at most 1 MiB of them wait to be written;
 // beyond that the caller waits); a thread of the file's own writes them into the space of a
 // file set aside in its folder (written over and cut to length, never one with a second link)
 // or into a new temporary file beside its name, and once the file is complete syncs it

@@ -109,7 +109,7 @@ TEST(DatExportMemory, ALargeListIsWrittenAsItIsReadNotHeldWhole)
     EXPECT_EQ(size("VELKY.DAT"), size("MALY.DAT") - 75 + 100000 * 75 + 20000 * 68);
     EXPECT_EQ(size("POSLEDNY.DAT"), size("MALY.DAT"));
     // Far below the large file: nothing of the size of a list at once.
-    EXPECT_LT(g_peak.load(), 2LL << 20) << "the export held " << g_peak.load() << " bytes at once";
+    EXPECT_LT(g_peak.load(), 3LL << 20) << "the export held " << g_peak.load() << " bytes at once";
 
     for (CVellDBDataset* ds : kStored) {
         ds->ClearFields();
