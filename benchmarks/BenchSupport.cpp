@@ -1,84 +1,13 @@
 #include "BenchSupport.h"
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-extern char** environ;
-
 namespace bench {
-
-ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& extraEnv)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string s = *e;
-        bool replaced = false;
-        for (const auto& x : extraEnv)
-            if (s.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0)
-                replaced = true;
-        if (!replaced)
-            env.push_back(s);
-    }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& s : env)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argStore{program};
-    argStore.insert(argStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : argStore)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (pipe(out) != 0)
-        std::exit(1);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", program.c_str());
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    std::string text;
-    char buf[256];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
-        text.append(buf, size_t(n));
-    close(out[0]);
-    int status = 0;
-    rusage use{};
-    wait4(pid, &status, 0, &use);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s ended with status %d\n", program.c_str(), status);
-        std::exit(1);
-    }
-    ChildRun run;
-    run.endMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    run.peakKb = use.ru_maxrss;
-    size_t at = text.find("WDL_SHOWN ");
-    if (at != std::string::npos) {
-        long long shown = std::atoll(text.c_str() + at + 10);
-        long long start = std::chrono::duration_cast<std::chrono::nanoseconds>(t0.time_since_epoch()).count();
-        run.shownMs = double(shown - start) / 1e6;
-    }
-    return run;
-}
 
 Figure Summarise(std::vector<double> v)
 {

@@ -1,23 +1,12 @@
 #pragma once
-// Shared pieces of the benchmark programs: child processes with their peak memory,
-// interleaved pairs and the figures printed from them.
+// Shared pieces of the benchmark programs: interleaved pairs and the figures printed from
+// them.
 #include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
 namespace bench {
-
-struct ChildRun {
-    double shownMs = 0;  // spawn to the "WDL_SHOWN <ns>" mark (0 without one)
-    double endMs = 0;    // spawn to the end of the process
-    long peakKb = 0;     // peak resident memory of the child
-};
-
-// Runs a program to its end with extra environment entries ("NAME=value" replaces NAME).
-// Exits the benchmark when the program fails.
-ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env);
 
 // Median and the spread (lowest and highest) of a set of figures.
 struct Figure {
