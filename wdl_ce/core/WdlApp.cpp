@@ -595,7 +595,10 @@ BOOL CWdlApp::InitInstance()
 
     m_wedge.Bind();
     m_bStarted = true;
-    ::SetTimer(hidden->m_hWnd, kFinishStartTimer, 0, nullptr);
+    // The other screens are built once the main screen is on the display, so that they do
+    // not hold back the first frame the user sees.
+    if (MainScreen())
+        platform::AfterShownOnDisplay(MainScreen()->m_hWnd, [this] { FinishStart(); }, kScreensLatestMs);
 
     // Requests from other processes run only from here on, one at a time (a request
     // that arrives in a box of the running one waits for its end), and never inside an
@@ -820,11 +823,6 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == kFinishStartTimer) {
-        ::KillTimer(hWnd, kFinishStartTimer);
-        theApp.FinishStart();
-        return 0;
-    }
     if (message == WM_CLOSE && ExitAfterStart()) {
         // The start measurement: the message loop has taken its first message.
         std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -47,8 +47,9 @@ constexpr LPARAM VELLMSG_SCAN = 52;
 
 // The hidden window's class; other processes see it as "WCE_clsWDL_CE".
 inline constexpr wchar_t kHiddenWndClass[] = L"clsWDL_CE";
-// Timer of the hidden window that builds the remaining screens after start-up.
-inline constexpr UINT_PTR kFinishStartTimer = 0x57A7;
+// How long start-up waits for the display to show the main screen before it builds the
+// other screens all the same (a display that never shows the program's window).
+inline constexpr DWORD kScreensLatestMs = 2000;
 inline constexpr wchar_t kVellMessageName[] = L"WM_VELL_MESSAGE";
 // The application keys' registry (HKEY_LOCAL_MACHINE) and the relay's device path.
 inline constexpr wchar_t kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";
@@ -150,8 +151,9 @@ public:
     // Refills the list selection (nothing without the screen).
     void FillListSelection();
     // Builds the screens that are not built yet. Start-up builds only the main screen and
-    // leaves the rest to the first turn of the message loop (the user sees the main screen
-    // sooner); a request, or a test, that comes first gets them built at once.
+    // leaves the rest until the main screen is on the display (the user sees it sooner); a
+    // request, or a test, that comes first gets them built at once, and a switch to a screen
+    // not built yet builds that one.
     void FinishStart();
 
     // The shell's application keys: F1..F6 run the command of 40C1..40C6.
