@@ -18,6 +18,7 @@
 #include "Registry.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "SqlRecordset.h"
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
@@ -346,17 +347,25 @@ void CWdlApp::OpenHeaderTable()
     theHlavicka.Reset(CString());
 }
 
-void CWdlApp::MoveOldListNames()
+namespace {
+// The rows whose name may still stand in the old column (the walk's own test decides).
+constexpr wchar_t kOldNameRows[] = L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '";
+} // namespace
+
+void CWdlApp::MoveOldListNames(std::optional<bool> found)
 {
-    // Only the rows whose name may still stand in the old column are walked (the test
-    // below decides), so that a start does not read every list; a table whose column
-    // there has another name is walked whole.
+    // Only the rows whose name may still stand in the old column are walked, so that a
+    // start does not read every list; a table whose column there has another name is
+    // walked whole.
     theHlavicka.Reset(CString());
     const CVORecordset* rs = theHlavicka.m_pRecordset;
     const int column = theHlavicka.FindField(L"Nazov");
     if (rs && rs->IsOpen() && column >= 0 && column < rs->GetFieldCount() &&
-        rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0)
-        theHlavicka.Reset(L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '");
+        rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0) {
+        if (found == false)
+            return;
+        theHlavicka.Reset(kOldNameRows);
+    }
     while (!theHlavicka.Eof()) {
         CString name = theHlavicka.LoadFormated(L"Nazov");
         if (!name.IsEmpty() && name[0] != L' ') {
@@ -466,6 +475,12 @@ void CWdlApp::RegisterRunAtEvents()
     CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
 }
 
+void CWdlApp::LookForOldListNames()
+{
+    m_oldNamesFound = platform::db::SqlRecordset::QueryHasRow(
+        g_DBPath, (L"SELECT 1 FROM " + theHlavicka.m_strTable + L" WHERE " + kOldNameRows + L" LIMIT 1").ToUtf8());
+}
+
 void CWdlApp::StartBesideWindowSystem()
 {
     // Single instance, before anything of the device is touched (the runtime install too).
@@ -473,6 +488,10 @@ void CWdlApp::StartBesideWindowSystem()
     if (m_bSecondInstance)
         return;
     CVellADOCEApp::StartBesideWindowSystem();
+    // The search for old list names reads every list: it is done beside the window system
+    // coming up, through a connection of its own, before the start opens the database.
+    m_oldNamesLook = std::make_unique<platform::WorkAhead>([this] { LookForOldListNames(); });
+    m_oldNamesLook->Start();
 }
 
 BOOL CWdlApp::InitInstance()
@@ -548,8 +567,14 @@ BOOL CWdlApp::InitInstance()
     m_pInfoDlg->UpdateWindow();
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
+    // The look for old list names ends before the start's own connection opens the file.
+    if (!m_oldNamesLook)
+        m_oldNamesLook = std::make_unique<platform::WorkAhead>([this] { LookForOldListNames(); });
+    m_oldNamesLook->Finish();
     OpenHeaderTable();
-    MoveOldListNames();
+    MoveOldListNames(m_oldNamesFound);
+    m_oldNamesLook.reset();
+    m_oldNamesFound.reset();
     if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
         name->m_nLen = 10;
     theVyrezy.Reset(CString());
@@ -629,6 +654,10 @@ int CWdlApp::ExitInstance()
     if (m_registrations && m_registrations->Cancel())
         m_bEventsSet = true; // cleared below
     m_registrations.reset();
+    if (m_oldNamesLook)
+        m_oldNamesLook->Cancel();
+    m_oldNamesLook.reset();
+    m_oldNamesFound.reset();
     m_bInstanceTaken = false;
     if (m_bSecondInstance) {
         // The running instance's keys, events and task bar stay as they are.

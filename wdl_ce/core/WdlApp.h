@@ -8,6 +8,7 @@
 // creation, requests and shut-down skip.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "BarcodeWedge.h"
 #include "Coll.h"
@@ -109,9 +110,10 @@ public:
     // Sends the marked lists through the modem on "COM1:" (ModemTransfer.cpp); always 1.
     int ModemTransfer();
     // The header table's checks of start-up: older layouts extended, old list names
-    // moved (also after a restore).
+    // moved (also after a restore). `found` is what a look made before said: false when
+    // no row has a name left in the old column, which then is not searched again.
     void OpenHeaderTable();
-    void MoveOldListNames();
+    void MoveOldListNames(std::optional<bool> found = std::nullopt);
 
     // ---- lookup client and barcode wedge ----------------------------------------------
     int NetCreate() { return m_lookup.NetCreate(); }
@@ -228,6 +230,11 @@ private:
     bool m_bInstanceTaken = false;
     // The run-at-event registrations of the start, on a thread of their own.
     std::unique_ptr<platform::WorkAhead> m_registrations;
+    // Whether a list name still stands in the old column, looked at beside the start on a
+    // thread of its own (a search of every list), and its answer.
+    void LookForOldListNames();
+    std::unique_ptr<platform::WorkAhead> m_oldNamesLook;
+    std::optional<bool> m_oldNamesFound;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;
