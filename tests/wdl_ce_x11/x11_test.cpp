@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -324,6 +325,34 @@ TEST_F(X11, OneWindowAndOneQuestionHoweverOftenTheBackKeyIsTapped)
     x.Tap(kNo.first, kNo.second);
     EXPECT_TRUE(x.WaitFor("question_answered", MainScreen));
     EXPECT_EQ(x.TopLevelWindows(), 1);
+}
+
+TEST_F(X11, TheMainScreenIsOnTheDisplayBeforeTheOtherScreensAreBuiltAndATapMeanwhileFindsItsScreen)
+{
+    // Many lists, and the other screens held back: the program says when it holds them,
+    // then waits on its one thread until the hold file is gone.
+    std::string lists = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                        "INSERT INTO WDL_Hlavicka (ID_File, Nazov, Datum, Prenos, Riadok28, Typ) "
+                        "SELECT i, '', '01.02.2024', 0, 'LES' || i, ' ' FROM n";
+    ASSERT_TRUE(Exec(Db(), lists));
+    const std::string hold = dev.path("hold-screens");
+    std::ofstream(hold).close();
+    x.SetProgramEnv({"WDL_HOLD_SCREENS=" + hold});
+    ASSERT_EQ(x.Restart(), "");
+    bool held = false;
+    for (int i = 0; i < 900 && !held; ++i, usleep(100 * 1000))
+        held = std::filesystem::exists(hold + ".held");
+    ASSERT_TRUE(held) << "the program never came to building its other screens";
+    // Held there, the list selection not built: the X server shows the main screen.
+    EXPECT_TRUE(x.WaitFor("main_screen_while_the_others_wait", MainScreen));
+
+    // A tap on "Zoznam vybrať" meanwhile waits for the program; once the screens are
+    // built it opens the list selection with the lists.
+    TapKey(keybMainMenu, L"Zoznam vybrať");
+    std::filesystem::remove(hold);
+    EXPECT_TRUE(x.WaitFor("list_selection_after_the_hold", [](const QImage& s) {
+        return ListSelection(s) && Highlighted(s, 0);
+    }));
 }
 
 TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)

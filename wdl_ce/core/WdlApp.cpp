@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "AppProfile.h"
@@ -155,6 +156,21 @@ bool ExitAfterStart()
 {
     const char* v = std::getenv("WDL_EXIT_AFTER_START");
     return v && v[0] == '1';
+}
+
+// WDL_HOLD_SCREENS=<file> (tests): the other screens are built only once that file is
+// gone; the program says so by making "<file>.held" and waits on its one thread, as if
+// their building took that long.
+void HoldTheScreens()
+{
+    const char* file = std::getenv("WDL_HOLD_SCREENS");
+    if (!file || !*file)
+        return;
+    const std::string hold = file;
+    if (FILE* f = std::fopen((hold + ".held").c_str(), "w"))
+        std::fclose(f);
+    while (std::filesystem::exists(hold))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 DatFile::DatFileUi DatUi()
@@ -409,6 +425,7 @@ void CWdlApp::FinishStart()
     if (m_bScreensBuilt || !m_bStarted)
         return;
     m_bScreensBuilt = true;
+    HoldTheScreens();
     // Building a screen gives its first control the focus, as the dialog manager does;
     // the control that had it gets it back. The list selection fills itself when built.
     HWND focus = ::GetFocus();
@@ -777,7 +794,6 @@ std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& r
 {
     if (!IsRelayRequest(request, VellMessageId))
         return std::nullopt;
-    FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
@@ -798,6 +814,9 @@ bool CWdlApp::ListScreenActive() const
 
 void CWdlApp::HandleRequest(LPARAM code)
 {
+    // A request that comes before the other screens are built has them built first: it
+    // works on the list selection or on the active entry screen.
+    FinishStart();
     // The export and the import leave CurrentFileId at the last list they handled, for
     // the list selection to select; a screen that works on a list keeps its list.
     const long current = CurrentFileId;
