@@ -21,10 +21,12 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int kPieces = 100000;
-constexpr int kPairs = 9;
+constexpr int kPairs = 15;
 
 void Fill(const std::string& dbFile, int lists)
 {
@@ -168,6 +170,7 @@ int main()
     std::printf("%6s  %10s  %10s  %-24s  %s\n", "lists", "WDL_CE ms", "bare ms", "ratio", "peak memory WDL_CE / bare");
     for (int lists : {200, 4000, 20000}) {
         Fill(root + "/WDL_CE/WDL_CE.cdb", lists);
+        sync(); // the filled database on disk first: no writeback of it under the starts
         wdl.peakKb = bare.peakKb = 0;
         const bench::PairResult r =
             bench::Pairs(kPairs, [&] { return FirstFrameMs(x, wdl); }, [&] { return FirstFrameMs(x, bare); });
