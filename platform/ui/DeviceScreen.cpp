@@ -175,6 +175,8 @@ void* DeviceScreenWidget()
 void AfterShownOnDisplay(HWND h, std::function<void()> then, DWORD maxWaitMs)
 {
     EndWait();
+    if (!then)
+        return;
     g_wait.h = h;
     g_wait.then = std::move(then);
     g_wait.step = SetTimer(nullptr, 0, 0, WaitStep);

@@ -645,7 +645,8 @@ void* DeviceScreenWidget();
 // layer has to paint waits, the screen is painted and handed to the display (the window
 // system sends it before it returns), then `then` runs. Work that must not hold back what
 // the user sees first comes after it. When the display has not shown the screen after
-// maxWaitMs, `then` runs all the same. A later call replaces one that waits.
+// maxWaitMs, `then` runs all the same. A later call replaces one that waits (a call
+// without `then` only ends it).
 void AfterShownOnDisplay(HWND h, std::function<void()> then, DWORD maxWaitMs);
 
 } // namespace platform

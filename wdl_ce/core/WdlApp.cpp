@@ -685,6 +685,7 @@ int CWdlApp::ExitInstance()
         return CWinApp::ExitInstance();
     }
     m_server.Close();
+    platform::AfterShownOnDisplay(nullptr, nullptr, 0); // the other screens are not built now
     g_Connection.SetTransactionsEndedHook(nullptr);
     if (m_bStarted)
         m_wedge.Release();
