@@ -152,19 +152,26 @@ int CAutoListCtrl::InsertColumn(int nCol, LVCOLUMN* pColumn)
     if (at < 0)
         return -1;
     int width = pColumn->cx;
-    if (autosize) {
+    const bool appended = at >= m_nColumnCount;
+    if (autosize || appended) {
         // The list view fills its last column to the edge; a column is sized to its own
         // header and contents, so it is measured while a spare column stands behind it.
-        const bool last = at >= m_nColumnCount;
+        // A column given a width is shown at least as wide as its header, so that the
+        // header reads whole while there are no rows; the width given stays its minimum.
         LVCOLUMN spare;
         spare.mask = LVCF_WIDTH;
         spare.cx = 0;
-        const bool spared = last && SendMessage(LVM_INSERTCOLUMNW, WPARAM(at + 1), LPARAM(&spare)) >= 0;
+        const bool spared = appended && SendMessage(LVM_INSERTCOLUMNW, WPARAM(at + 1), LPARAM(&spare)) >= 0;
         AutosizeColumn(at);
         if (spared)
             SendMessage(LVM_DELETECOLUMN, WPARAM(at + 1), 0);
-        width = GetColumnWidth(at);
-        pColumn->cx = width;
+        const int measured = GetColumnWidth(at);
+        if (autosize) {
+            width = measured;
+            pColumn->cx = width;
+        } else {
+            SetColumnWidth(at, std::max(width, measured));
+        }
     }
     if (at < m_nColumnCount) {
         SetMinColumnWidth(at, width);

@@ -177,9 +177,29 @@ bool MapExistingFile(LPCWSTR path, std::string& host)
     return true;
 }
 
+std::mutex g_attributesFaultMutex;
+std::function<DWORD(const CString&)> g_attributesFault;
+
+// The error that the test's fault function makes SetFileAttributes fail with, or 0.
+DWORD AttributesFault(LPCWSTR path)
+{
+    std::function<DWORD(const CString&)> fault;
+    {
+        std::lock_guard<std::mutex> lock(g_attributesFaultMutex);
+        fault = g_attributesFault;
+    }
+    return fault ? fault(CString(path)) : 0;
+}
+
 } // namespace
 
 namespace platform {
+
+void SetFileAttributesFault(std::function<DWORD(const CString& devicePath)> fault)
+{
+    std::lock_guard<std::mutex> lock(g_attributesFaultMutex);
+    g_attributesFault = std::move(fault);
+}
 
 std::string DeviceRoot()
 {
@@ -1011,6 +1031,10 @@ BOOL SetFileAttributes(LPCWSTR path, DWORD attributes)
     struct stat st;
     if (!Stat(h, st)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (DWORD error = AttributesFault(path)) {
+        SetLastError(error);
         return FALSE;
     }
     mode_t mode = st.st_mode & 07777;

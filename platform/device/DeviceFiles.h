@@ -204,4 +204,9 @@ bool CloseDeviceFile(std::FILE* f, bool durable);
 bool SyncFile(int fd);
 bool SyncParentFolder(const std::string& hostPath);
 
+// For tests: a function asked with the device path before every SetFileAttributes;
+// an answer other than 0 fails the call with that error code, as a file system that
+// refuses the change does. An empty function removes it.
+void SetFileAttributesFault(std::function<DWORD(const CString& devicePath)> fault);
+
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QPointer>
 #include <QProxyStyle>
@@ -47,6 +48,11 @@ public:
     {
         setStyle(DropDownStyle());
         view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // The list is placed when it is about to show, before the display maps its window:
+        // the display never shows it where Qt first put it (off the device screen, or
+        // with a row cut by the screen's edge).
+        if (QWidget* list = view()->window(); list && list != window())
+            list->installEventFilter(this);
     }
 
     void showPopup() override
@@ -56,6 +62,13 @@ public:
             setMaxVisibleItems(std::max(1, (m_h->geom.height() - height() - ListFrame()) / row));
         QComboBox::showPopup();
         PlaceList(row);
+    }
+
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && obj == view()->window())
+            PlaceList(RowHeight());
+        return QComboBox::eventFilter(obj, e);
     }
 
 private:

@@ -249,13 +249,16 @@ void AutosizeColumn(HWND h, ListTree* t, int col, bool useHeader)
 {
     int w = t->ContentWidth(col);
     if (useHeader) {
-        w = std::max(w, t->Width(t->headerItem()->text(col)));
+        const int header = t->Width(t->headerItem()->text(col));
         if (col == t->columnCount() - 1) {
-            // The last column fills the rest of the client area.
+            // The last column fills the rest of the client area, whatever its cells hold,
+            // so that no horizontal scroll bar comes; only its header widens it beyond.
             int used = 0;
             for (int c = 0; c < col; ++c)
                 used += t->header()->sectionSize(c);
-            w = std::max(w, ClientWidth(h, t) - used);
+            w = std::max(header, ClientWidth(h, t) - used);
+        } else {
+            w = std::max(w, header);
         }
     }
     t->header()->resizeSection(col, std::max(0, w));

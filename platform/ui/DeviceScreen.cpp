@@ -109,8 +109,7 @@ void WaitStep(HWND, UINT, UINT_PTR, DWORD)
     if (!platform::ui::Alive(g_wait.h) || !window)
         return RunThen(); // nothing on the display to wait for
     if (window->isExposed()) {
-        platform::ui::SyncEditsToQt();
-        screen->repaint();
+        platform::ui::SyncDisplay(); // what is out of date on the display first
         return RunThen();
     }
     if (!g_wait.watch) {

@@ -217,7 +217,8 @@ public:
         case QEvent::Paint: {
             HWND h = RecordOf(obj);
             if (h && h->widget == obj &&
-                (h->kind == WndKind::Edit || h->kind == WndKind::Static || h->kind == WndKind::Button))
+                (h->kind == WndKind::Edit || h->kind == WndKind::Static || h->kind == WndKind::Button ||
+                 h->kind == WndKind::Combo))
                 ApplyCtlColor(h);
             return false;
         }
@@ -910,11 +911,11 @@ void ApplyFont(HWND h)
     if (!h->widget)
         return;
     QFont f = h->font ? QFontFromHandle(h->font) : DefaultGuiFont();
-    if (h->kind == WndKind::Edit) {
-        // An edit draws its font as given: what the font leaves open (a monospaced face's
-        // width, say) is not taken from the dialog's font.
-        f.setResolveMask(QFont::AllPropertiesResolved);
-    }
+    // A window draws its font as given, as a window of the device draws the font it was
+    // sent: what the font leaves open (a monospaced face's width, say) is not taken from
+    // the font of the window it lies in, which Qt would otherwise hand down (a history
+    // line in the monospaced face would be narrowed after its screen's condensed face).
+    f.setResolveMask(QFont::AllPropertiesResolved);
     h->widget->setFont(f);
     if (h->kind == WndKind::Edit)
         ApplyEditLook(h);
@@ -950,6 +951,9 @@ void ApplyCtlColor(HWND h)
     else if (h->kind == WndKind::Button) {
         DWORD t = h->style & BS_TYPEMASK;
         msg = (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    } else if (h->kind == WndKind::Combo) {
+        // The box's face: an edit's colours, a static's when disabled.
+        msg = h->enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
     }
     CDC dc;
     DcState* st = dc.m_state;
@@ -973,7 +977,8 @@ void ApplyCtlColor(HWND h)
         for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             pal.setColor(g, QPalette::Window, c);
             pal.setColor(g, QPalette::Base, c);
-            if (msg == WM_CTLCOLORBTN)
+            // A button's and a combo box's face is drawn in the button colour.
+            if (h->kind == WndKind::Button || h->kind == WndKind::Combo)
                 pal.setColor(g, QPalette::Button, c);
         }
     }

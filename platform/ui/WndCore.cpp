@@ -11,12 +11,14 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <map>
+#include <utility>
 
 using namespace platform::ui;
 
@@ -86,6 +88,8 @@ int g_pumpDepth = 0;
 int g_modalDepth = 0;               // modal loops running
 bool g_nextFromQueue = false;       // the next Send dispatches a queued message
 std::vector<bool> g_sentStack;      // per dispatch: sent (true) or taken off the queue
+int g_wakesHeld = 0;                // PumpWakesHeld alive
+bool g_heldWake = false;            // a wake-up came while they were
 
 // Dispatches a message taken off a queue (posted, input, paint, timer).
 LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l)
@@ -139,6 +143,10 @@ public:
     {
         if (e->type() == WakeType) {
             wakePending = false;
+            if (g_wakesHeld > 0) {
+                g_heldWake = true;
+                return true;
+            }
             // Inside a pump the pump itself drains the queues; from a plain Qt loop, drain here.
             if (g_pumpDepth == 0)
                 platform::PumpMessages();
@@ -224,6 +232,20 @@ void ActivateOther(HWND hiding)
         }
     }
     Activate(nullptr);
+}
+
+// Whether some part of a shown top-level window lies on the display: not all of it is
+// off the device screen or under the shown top-level windows above it.
+bool UncoveredOnDisplay(HWND h)
+{
+    auto it = std::find(g_zorder.begin(), g_zorder.end(), h);
+    if (!h->visible || it == g_zorder.end())
+        return false;
+    QRegion left = QRegion(h->geom) & QRect(0, 0, kDeviceWidth, kDeviceHeight);
+    for (++it; it != g_zorder.end() && !left.isEmpty(); ++it)
+        if ((*it)->visible)
+            left -= (*it)->geom;
+    return !left.isEmpty();
 }
 
 wchar_t UsKeyChar(UINT vk, bool shift, bool caps);
@@ -554,6 +576,14 @@ void WakePump()
         p->wakePending = true;
         QCoreApplication::postEvent(p, new QEvent(Pump::WakeType));
     }
+}
+
+PumpWakesHeld::PumpWakesHeld() { ++g_wakesHeld; }
+
+PumpWakesHeld::~PumpWakesHeld()
+{
+    if (--g_wakesHeld == 0 && std::exchange(g_heldWake, false))
+        WakePump();
 }
 
 void KillWindowTimers(HWND h)
@@ -960,6 +990,9 @@ BOOL ShowWindow(HWND h, int cmd)
     Send(h, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     if (!Alive(h))
         return was;
+    // A top-level window that goes from the display leaves it at once, so that a box that
+    // has closed is not seen while its caller works on.
+    const bool leavesDisplay = !show && !(h->style & WS_CHILD) && UncoveredOnDisplay(h);
     h->visible = show;
     WindowsChanged();
     if (show) {
@@ -987,6 +1020,8 @@ BOOL ShowWindow(HWND h, int cmd)
             ActivateOther(h);
         if (h->parent)
             InvalidateRect(h->parent, nullptr, TRUE);
+        if (leavesDisplay)
+            SyncDisplay();
     }
     return was ? TRUE : FALSE;
 }
@@ -1261,9 +1296,20 @@ BOOL UpdateWindow(HWND h)
 {
     if (!Alive(h))
         return FALSE;
-    if (!h->needPaint || !ReallyVisible(h))
+    if (!ReallyVisible(h))
         return TRUE;
-    Paint(h, Send);
+    // The window and the windows inside it that wait for a paint, each once, in creation
+    // order (as the pump sends them); then all of it onto the display, though the caller
+    // may not come back to the message loop for a long time.
+    std::vector<HWND> waiting;
+    for (HWND w : g_paintQueue)
+        if (w->needPaint && !w->destroying && (w == h || IsChild(h, w)))
+            waiting.push_back(w);
+    std::sort(waiting.begin(), waiting.end(), [](HWND a, HWND b) { return a->order < b->order; });
+    for (HWND w : waiting)
+        if (Alive(w) && w->needPaint && ReallyVisible(w))
+            Paint(w, Send);
+    SyncDisplay();
     return TRUE;
 }
 

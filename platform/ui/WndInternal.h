@@ -89,6 +89,18 @@ void ShowDeviceScreen();
 void ForegroundDeviceScreen();
 // Stacks the top-level windows' widgets in the given order, the last on top.
 void Restack(const std::vector<HWND>& bottomToTop);
+// Puts what is out of date on the device screen (the windows' painted surfaces, the
+// controls) on the display now, without the event loop, and returns when the display
+// shows it (DisplaySync.cpp). UpdateWindow and the hiding of a top-level window use it.
+void SyncDisplay();
+// While one lives, a wake-up of the layer's pump that Qt delivers is kept for later: the
+// pump runs again when the last one goes (a wait inside the layer that lets Qt run).
+struct PumpWakesHeld {
+    PumpWakesHeld();
+    ~PumpWakesHeld();
+    PumpWakesHeld(const PumpWakesHeld&) = delete;
+    PumpWakesHeld& operator=(const PumpWakesHeld&) = delete;
+};
 bool InModalLoop();
 // Ends the program as its own end does: WM_CLOSE to the main window.
 void CloseMainWindow();

@@ -110,8 +110,8 @@ TEST_F(ListView, ContentWidthFollowsEveryChangeOfItsCells)
 }
 
 // The last column sized with its header fills the client area: inside the frame, less the
-// vertical scroll bar when the rows need one, so no horizontal scroll bar comes and the
-// last column is seen whole.
+// vertical scroll bar when the rows need one, so no horizontal scroll bar comes, whatever
+// its cells hold, and the last column reaches the edge.
 TEST_F(ListView, TheLastColumnFillsTheClientAreaLessTheScrollBarItsRowsNeed)
 {
     dlg.ShowWindow(SW_SHOW);
@@ -121,6 +121,7 @@ TEST_F(ListView, TheLastColumnFillsTheClientAreaLessTheScrollBarItsRowsNeed)
         l.DeleteAllItems();
         for (int i = 0; i < rows; ++i)
             l.InsertItem(i, CString::Formatted(L"%d", i));
+        l.SetItemText(1, 1, L"31.12.2024 23:59:59, a text far wider than the list view");
         l.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER);
         platform::PumpMessages();
         QCoreApplication::processEvents();

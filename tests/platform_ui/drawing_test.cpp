@@ -4,7 +4,9 @@
 #include "TestDevice.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -26,6 +28,14 @@ QImage Grab(CWnd& w)
 {
     auto* widget = static_cast<QWidget*>(platform::WidgetOf(w.m_hWnd));
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window system holds of the device screen: Qt's image of it as last handed over
+// (on the offscreen platform, the backing store's contents at its last flush).
+QImage Shown()
+{
+    auto* screen = static_cast<QWidget*>(platform::DeviceScreenWidget());
+    return QGuiApplication::primaryScreen()->grabWindow(screen->winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 bool IsBlack(const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0; }
@@ -119,6 +129,46 @@ TEST(Drawing, PaintRunsFromThePumpAndBlitsInvert)
     EXPECT_TRUE(IsBlack(img, 5, 5));
     EXPECT_TRUE(IsWhite(img, 35, 15));
     w.DestroyWindow();
+}
+
+// UpdateWindow hands the window, and the windows in it that wait for a paint, to the
+// window system before it returns, and a top-level window that is hidden or destroyed
+// leaves it at once: the caller may work on without returning to the message loop.
+TEST(Drawing, UpdateWindowAndAClosingBoxReachTheDisplayWithoutTheMessageLoop)
+{
+    const auto grey = [](const QImage& img, int x, int y) { return (img.pixel(x, y) & 0xFFFFFF) == 0x808080; };
+    Painted screen;
+    ASSERT_TRUE(screen.CreateEx(0, L"", L"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr));
+    screen.paint = [](CDC& dc) { dc.FillSolidRect(0, 0, 240, 320, RGB(128, 128, 128)); };
+    screen.ShowWindow(SW_SHOW);
+    platform::PumpMessages();
+    ASSERT_TRUE(grey(Shown(), 120, 140));
+
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        Painted box, inside;
+        ASSERT_TRUE(box.CreateEx(0, L"", L"", WS_POPUP, 10, 85, 220, 115, screen.m_hWnd, nullptr));
+        ASSERT_TRUE(inside.CreateEx(0, L"", L"", WS_CHILD | WS_VISIBLE, 100, 40, 20, 20, box.m_hWnd, nullptr));
+        box.paint = [](CDC& dc) { dc.FillSolidRect(0, 0, 220, 115, RGB(255, 255, 255)); };
+        inside.paint = [](CDC& dc) { dc.FillSolidRect(0, 0, 20, 20, RGB(0, 0, 0)); };
+        box.ShowWindow(SW_SHOW);
+        box.UpdateWindow();
+        EXPECT_EQ(inside.paints, 1);
+        QImage shown = Shown();
+        EXPECT_TRUE(IsWhite(shown, 20, 95));   // the box
+        EXPECT_TRUE(IsBlack(shown, 120, 135)); // the window inside it
+        EXPECT_TRUE(grey(shown, 5, 95));       // the screen beside it
+        platform::PumpMessages();
+        if (destroy)
+            box.DestroyWindow();
+        else
+            box.ShowWindow(SW_HIDE);
+        EXPECT_TRUE(grey(Shown(), 20, 95)) << "the box is still shown";
+        if (!destroy)
+            box.DestroyWindow();
+        platform::PumpMessages();
+    }
+    screen.DestroyWindow();
 }
 
 } // namespace

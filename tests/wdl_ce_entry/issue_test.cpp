@@ -7,8 +7,18 @@
 #include "LoopbackServer.h"
 #include "Sounds.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 const char* kRows = "SELECT ID, ID_File, Cislo, Drevina, Priemer, Kubatura, Vyber FROM WDL_Vyrezy ORDER BY ID_File, ID";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 bool PlayedExclamation()
 {
@@ -232,4 +242,56 @@ TEST_F(EntryTest, EnterRightAfterTheNumberSavesTheIssuedPieceOnceOrNothing)
               Rows{"0|503|0|0"});
     TapAction(KEYACT_OK);
     EXPECT_EQ(Query(Db(), "SELECT COUNT(*) FROM WDL_Vyrezy WHERE ID_File = 2"), Rows{"0"});
+}
+
+// A zero byte ends a lookup reply, as it ends a C string, and no other control byte of a
+// reply reaches the stored piece: a blank takes its place, so the fields keep their
+// positions. So none reaches a DAT file either (nor a modem frame or an upload).
+TEST_F(EntryTest, ALookupReplyEndsAtItsZeroByteAndStoresNoControlByte)
+{
+    AddList(4, "W", "WiFi");
+    ASSERT_TRUE(Exec(Db(), "UPDATE WDL_Hlavicka SET Prenos = 1 WHERE ID_File = 4"));
+    platform::Profile::WriteProfileString(L"Internet", L"IP", L"127.0.0.1");
+    Open(4);
+    // 39 characters before Poznamka.
+    const std::string head = std::string("000123") + "SM" + "Vy" + "  1" + "1  " + " " + "3 " + " 4.00" + " 30" +
+                             " 0.26" + "KK" + " 0" + "  1";
+    const std::string zero(1, '\0');
+    struct Case {
+        const char* what;
+        const wchar_t* number;
+        std::string reply;
+        std::vector<CString> boxes;
+    };
+    const Case cases[] = {
+        {"zero byte in Poznamka", L"123", head + "Pozn\x1b" "amka" + zero + " zvysok\r\n", {}},
+        {"control bytes", L"124", head + "A\tB\x7f" "C\x01" "D\r\n", {}},
+        {"zero byte before the 40th: too short", L"125", head.substr(0, 20) + zero + head.substr(20) + "Pozn\r\n",
+         {CString(L"Číslo neexistuje!")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        {
+            LoopbackServer server(ServerScript{{c.reply}});
+            ASSERT_TRUE(server.ok());
+            theApp.Lookup().SetPort(server.port());
+            TapDigits(c.number);
+            TapAction(KEYACT_TAB);
+        }
+        EXPECT_EQ(boxes, c.boxes);
+    }
+    EXPECT_EQ(Query(Db(), "SELECT Cislo, Poznamka, length(CAST(Poznamka AS BLOB)), Drevina, Priemer FROM WDL_Vyrezy "
+                          "ORDER BY ID"),
+              (Rows{"123|Pozn amka|9|SM|30", "124|A B C D|7|SM|30"}));
+
+    theApp.ExportDatFiles();
+    ASSERT_TRUE(std::filesystem::exists(dev.path("WiFi.DAT")));
+    const std::string dat = ReadBytes(dev.path("WiFi.DAT"));
+    EXPECT_NE(dat.find("Pozn amka"), std::string::npos) << dat;
+    EXPECT_NE(dat.find("A B C D"), std::string::npos) << dat;
+    for (size_t i = 0; i < dat.size(); ++i) {
+        const auto b = static_cast<unsigned char>(dat[i]);
+        EXPECT_TRUE(b >= 0x20 || b == '\r' || b == '\n') << "byte " << int(b) << " at " << i;
+    }
 }

@@ -48,6 +48,33 @@ void ExchangeApp::ToFunctionMenu()
     ASSERT_EQ(Menu().GetKeyboard(), &keybFunctionMenu);
 }
 
+void ExchangeApp::Build()
+{
+    ToFunctionMenu();
+    TapKey(L"Zásoba");
+    boxTexts.clear();
+    TapKey(L"Vytvoriť zásobník");
+    Back();
+    Back();
+}
+
+void ExchangeApp::DeleteDispatched()
+{
+    ToFunctionMenu();
+    TapKey(L"Zásoba");
+    boxTexts.clear();
+    TapKey(L"Vymazať odvezené kusy");
+    Back();
+    Back();
+}
+
+Rows ExchangeApp::PieceIndexes()
+{
+    return Query("SELECT m.tbl_name, (SELECT group_concat(name, ', ') FROM (SELECT name FROM pragma_index_info(m.name) "
+                 "ORDER BY seqno)) AS columns FROM sqlite_master m WHERE m.type = 'index' AND m.tbl_name IN "
+                 "('WDL_Vyrezy', 'WDL_Rovnacka', 'WDL_Tyce', 'WDL_Rezivo') ORDER BY m.tbl_name, columns");
+}
+
 std::string ExchangeApp::Prenos(int id)
 {
     auto r = Query("SELECT Prenos FROM WDL_Hlavicka WHERE ID_File = " + std::to_string(id));

@@ -25,6 +25,11 @@ protected:
                                   const std::vector<int>& dispatched = {});
     // Main screen -> function menu.
     void ToFunctionMenu();
+    // From the main screen: the stock page's two keys, back on the main screen after.
+    void Build();
+    void DeleteDispatched();
+    // "table", "columns" of every index of the four piece tables, in table and column order.
+    Rows PieceIndexes();
     CFunctionMenuDlg& Menu() const { return *theApp.m_pFunctionMenuDlg; }
     std::string Prenos(int id);
     // Rows "ID_File ID Cislo" of a piece table, in ID_File, ID order.

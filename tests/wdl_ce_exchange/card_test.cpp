@@ -2,6 +2,8 @@
 // else "\Speicherkarte\"), through the function menu's backup page.
 #include "ExchangeTest.h"
 
+#include "DeviceFiles.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -88,20 +90,25 @@ TEST_F(Card, RestoreBringsBackTheCardsDatabaseAndChecksIt)
     EXPECT_EQ(Query("SELECT ID FROM WDL_Vyrezy").size(), 3u);
     EXPECT_EQ(RowCount(), 2); // the list selection was refilled
 
-    // A card database of an older program: its old list names move as at start-up.
+    // A card database of an older program: its old list names move as at start-up, and
+    // its piece tables, indexed by their sort key alone, get the other indexes.
+    const Rows indexes = PieceIndexes();
     {
         std::string old = dev.path("old.cdb");
         std::ofstream(old, std::ios::binary) << backup;
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, "UPDATE WDL_Hlavicka SET Nazov = 'STARY', Riadok28 = '' WHERE ID_File = 2", nullptr,
-                               nullptr, nullptr),
-                  SQLITE_OK);
+        std::string sql = "UPDATE WDL_Hlavicka SET Nazov = 'STARY', Riadok28 = '' WHERE ID_File = 2;";
+        for (const char* t : {"WDL_Vyrezy", "WDL_Rovnacka", "WDL_Tyce", "WDL_Rezivo"})
+            sql += std::string("DROP INDEX \"indexID_File_") + t + "\"; DROP INDEX \"indexCislo_" + t + "\";";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         fs::rename(old, dev.path("Storage Card/WDL_CE.cdb"));
     }
     Key(L"Obnoviť dáta");
     EXPECT_EQ(Names(), "PRVY;STARY   ;"); // as start-up moves them
+    EXPECT_EQ(indexes.size(), 12u);
+    EXPECT_EQ(PieceIndexes(), indexes);
 
     // A card file marked read-only: the device's database stays writable.
     fs::permissions(dev.path("Storage Card/WDL_CE.cdb"),
@@ -109,6 +116,41 @@ TEST_F(Card, RestoreBringsBackTheCardsDatabaseAndChecksIt)
     Key(L"Obnoviť dáta");
     EXPECT_EQ(boxTexts.back(), CString(L"z pamäťovej karty."));
     EXPECT_NE(fs::status(Db()).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// Once the card's copy has replaced the device's database, the restore has happened:
+// when the database's write permission cannot be given back after it, the restore is
+// still told as done, and start-up's header checks run on the card's database.
+TEST_F(Card, ARestoreIsDoneThoughThePermissionCannotBeGivenBack)
+{
+    fs::create_directories(dev.path(kStorageCard));
+    Start();
+    AddList(1, "PRVY", " ", 0, 2);
+    AddList(2, "DRUHY", " ", 1, 1);
+    Key(L"Zálohovať dáta");
+    {
+        // A card database of an older program: its old list name moves as at start-up.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dev.path("Storage Card/WDL_CE.cdb").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "UPDATE WDL_Hlavicka SET Nazov = 'STARY', Riadok28 = '' WHERE ID_File = 2", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Exec("DELETE FROM WDL_Hlavicka WHERE ID_File = 1");
+
+    std::vector<CString> refused;
+    platform::SetFileAttributesFault([&](const CString& path) -> DWORD {
+        refused.push_back(path);
+        return ERROR_ACCESS_DENIED;
+    });
+    Key(L"Obnoviť dáta");
+    platform::SetFileAttributesFault({});
+    ASSERT_EQ(refused.size(), 1u); // the permission of the restored database
+    EXPECT_EQ(boxTexts, (Strings{L"Obnoviť dáta z pamäťovej", L"karty? Aktuálne dáta budú", L"prepísané!",
+                                 L"Dáta boli obnovené", L"z pamäťovej karty."}));
+    EXPECT_EQ(Names(), "PRVY;STARY   ;");
+    EXPECT_EQ(RowCount(), 2);
 }
 
 TEST_F(Card, RestoreRefusesWhatIsNoDatabaseOfTheProgram)

@@ -3,6 +3,8 @@
 #include "ExchangeTest.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,24 +22,6 @@ using Row = std::vector<std::string>;
 
 class Stock : public ExchangeApp {
 protected:
-    void Build()
-    {
-        ToFunctionMenu();
-        TapKey(L"Zásoba");
-        boxTexts.clear();
-        TapKey(L"Vytvoriť zásobník");
-        Back();
-        Back();
-    }
-    void DeleteDispatched()
-    {
-        ToFunctionMenu();
-        TapKey(L"Zásoba");
-        boxTexts.clear();
-        TapKey(L"Vymazať odvezené kusy");
-        Back();
-        Back();
-    }
     std::vector<std::string> Headers()
     {
         std::vector<std::string> v;
@@ -103,6 +87,28 @@ TEST_F(Stock, LaterBuildsContinueTheNumberingAndTakeEveryReceiptList)
         Build();
         EXPECT_EQ(Headers().size(), 3u);
     }
+}
+
+TEST_F(Stock, AListThatCannotBeMovedStaysWholeAndTheListsBeforeItAreMoved)
+{
+    Start();
+    AddList(1, "PRVY", " ", 0, 2);
+    AddList(2, "DRUHY", " ", 0, 2);
+    AddList(3, "TRETI", " ", 0, 2);
+    // The header of list 2 cannot be deleted: its moves are undone and the build stops.
+    Exec("CREATE TRIGGER keep2 BEFORE DELETE ON WDL_Hlavicka WHEN old.ID_File = 2 BEGIN SELECT RAISE(ABORT, 'x'); END");
+    Build();
+    EXPECT_EQ(Headers(), (std::vector<std::string>{"0:Zasobnik  ", "2:DRUHY", "3:TRETI"}));
+    EXPECT_EQ(Pieces("WDL_Vyrezy"), (Rows{{"0", "0", "1001"}, {"0", "1", "1002"}, {"2", "0", "2001"}, {"2", "1", "2002"},
+                                          {"3", "0", "3001"}, {"3", "1", "3002"}}));
+    EXPECT_EQ(Pieces("WDL_Tyce"), (Rows{{"0", "0", "1502"}, {"2", "0", "2502"}, {"3", "0", "3502"}}));
+
+    // Once the cause is gone, the next build numbers on after what was moved.
+    Exec("DROP TRIGGER keep2");
+    Build();
+    EXPECT_EQ(Headers(), (std::vector<std::string>{"0:Zasobnik  "}));
+    EXPECT_EQ(Pieces("WDL_Vyrezy"), (Rows{{"0", "0", "1001"}, {"0", "1", "1002"}, {"0", "2", "2001"}, {"0", "3", "2002"},
+                                          {"0", "4", "3001"}, {"0", "5", "3002"}}));
 }
 
 TEST_F(Stock, DeleteDispatchedTouchesOnlyTheStockList)
@@ -183,39 +189,31 @@ TEST_F(Stock, ABuildKilledHalfWayLosesAndDuplicatesNothing)
     Exec(sql + "COMMIT;");
     theApp.ExitInstance();
     started = false;
+    const std::string before = ReadBytes(Db());
 
-    // The build runs in a program of its own, which is killed once it is under way.
+    // The build runs in a program of its own, which is killed in the middle of moving
+    // the logs of list 100, after it has written part of its work into the file.
     const std::string child = std::string(WDL_BIN_DIR) + "/stock_build_child";
     char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
+    setenv("WDL_KILL_AFTER_MOVES", std::to_string(99 * (logs - 1) + 3).c_str(), 1);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, environ), 0);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_busy_timeout(db, 10000);
-    bool underWay = false;
+    const int spawned = posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, environ);
+    unsetenv("WDL_KILL_AFTER_MOVES");
+    ASSERT_EQ(spawned, 0);
     int status = 0;
-    for (int i = 0; i < 6000 && !underWay; ++i) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM WDL_Hlavicka", -1, &st, nullptr);
-        if (sqlite3_step(st) == SQLITE_ROW) {
-            int n = sqlite3_column_int(st, 0);
-            underWay = n < lists - 10; // the stock header and some lists are done
-        }
-        sqlite3_finalize(st);
-        if (!underWay)
-            ::usleep(5000);
-        if (!underWay && ::waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            break;
-        }
-    }
-    ASSERT_GT(pid, 0) << "the build ended before it was killed, status " << status;
-    ::kill(pid, SIGKILL);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(underWay);
-    CheckNothingLostOrTwice(db, lists, logs);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    EXPECT_NE(ReadBytes(Db()), before);
+    EXPECT_TRUE(std::filesystem::exists(Db() + "-journal"));
 
-    // A second build finishes the work and still loses nothing.
+    // The next use of the file finds every list as it was before the build.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(Db().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    CheckNothingLostOrTwice(db, lists, logs);
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM WDL_Hlavicka"), (Rows{{std::to_string(lists)}}));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM WDL_Vyrezy WHERE ID_File = 0"), (Rows{{"0"}}));
+
+    // A second build does the work and still loses nothing.
     Start();
     ASSERT_TRUE(stock::BuildStock());
     CheckNothingLostOrTwice(db, lists, logs);

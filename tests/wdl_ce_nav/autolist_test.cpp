@@ -228,10 +228,10 @@ TEST_F(AutoList, AFillSizesItsColumnsAsSizingAfterEveryCellWould)
     EXPECT_GT(l.GetColumnWidth(1), named);
 
     // Without a read, the message loop sizes them: what the screen shows.
-    l.SetItemText(0, 2, L"31.12.2024 23:59:59 a ešte niečo");
-    const int before = tree->header()->sectionSize(2);
+    l.SetItemText(0, 1, L"Najdlhší názov zoznamu zo všetkých, ktorý sa do stĺpca už vôbec nezmestí");
+    const int before = tree->header()->sectionSize(1);
     platform::PumpMessages();
-    EXPECT_GT(tree->header()->sectionSize(2), before);
+    EXPECT_GT(tree->header()->sectionSize(1), before);
     eager.DestroyWindow();
 }
 

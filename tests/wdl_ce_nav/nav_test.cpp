@@ -8,6 +8,13 @@
 #include "NewListDlg.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeWidget>
+
 #include <filesystem>
 #include <fstream>
 
@@ -423,6 +430,36 @@ TEST_F(Nav, OpeningAListLeadsToItsMenuAndBack)
     ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(theApp.m_pListMenuDlg));
     EXPECT_EQ(CurrentFileId, 7);
     EXPECT_EQ(Text(theApp.m_pListMenuDlg, CListMenuDlg::IDC_TITLE), CString(L"Zoznam: DRUHY     "));
+}
+
+// The list view's headers read whole on an empty database, and its rows never scroll
+// sideways: the date column fills what the others leave, even beside a long name and the
+// vertical scroll bar of many rows.
+TEST_F(Nav, TheListViewsHeadersReadWholeAndItsRowsNeverScrollSideways)
+{
+    Start();
+    ToListSelection();
+    auto* tree = static_cast<QTreeWidget*>(platform::WidgetOf(Select().m_list.m_hWnd));
+    platform::PumpMessages();
+    QCoreApplication::processEvents();
+    const QFontMetrics header(tree->header()->font());
+    const int margins = 2 * tree->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, tree->header());
+    for (int c = 1; c < 3; ++c)
+        EXPECT_GE(tree->header()->sectionSize(c), header.horizontalAdvance(tree->headerItem()->text(c)) + margins)
+            << tree->headerItem()->text(c).toStdString();
+    EXPECT_EQ(Select().m_list.GetHeaderWidth(2), 45); // the width given stays the minimum
+    Shot("list_selection_empty");
+    Back();
+
+    for (int id = 1; id <= 30; ++id)
+        AddList(id, id == 3 ? "ABCDEFGHIJ" : "LES" + std::to_string(id), id == 3 ? "W" : " ", 0, false);
+    ToListSelection();
+    platform::PumpMessages();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tree->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(tree->header()->length(), tree->viewport()->width());
+    Shot("list_selection_rows");
 }
 
 TEST_F(Nav, MainScreenClockBatteryAndTheQuestionBeforeTheEnd)

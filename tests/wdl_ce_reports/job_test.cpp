@@ -8,6 +8,7 @@
 #include "PagePrinter.h"
 #include "PlatformSleep.h"
 #include "PrintLayer.h"
+#include "PrinterPeer.h"
 #include "VellPrinterPort.h"
 
 #include <algorithm>
@@ -48,6 +49,40 @@ protected:
 };
 
 bool Contains(const std::string& bytes, const std::string& text) { return bytes.find(text) != std::string::npos; }
+
+size_t Count(const std::string& bytes, const std::string& text)
+{
+    size_t n = 0;
+    for (size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// The printing component as its calls reach it: texts, a line end for the empty text of
+// a line feed, a form feed for each new page.
+class PageRecorder : public platform::PagePrinter {
+public:
+    explicit PageRecorder(std::string& out) : m_out(out) {}
+    int Setup(int) override { return 0; }
+    int SelectPrinter(int, int) override { return 0; }
+    void SetOutputFile(const CString&) override {}
+    void PrintText(const CString& text) override { m_out += text.IsEmpty() ? std::string("\n") : text.ToUtf8(); }
+    void NewPage() override { m_out += '\f'; }
+    bool EndDoc() override { return true; }
+    void SetBold(bool) override {}
+    void SetUnderline(bool) override {}
+    void SetFontName(const CString&) override {}
+    int FontSize() const override { return m_size; }
+    void SetFontSize(int points) override { m_size = points; }
+    float X() const override { return 0; }
+    void SetX(float) override {}
+    float Y() const override { return 0; }
+    void SetY(float) override {}
+
+private:
+    std::string& m_out;
+    int m_size = 10;
+};
 
 TEST_F(Jobs, TheNarrowListingPausesAfterEveryRowAndLongerAfterEveryThirtieth)
 {
@@ -132,6 +167,52 @@ TEST_F(Jobs, TheTransportVolumeIsComputedOnceAndStoredWithItsTotal)
     EXPECT_EQ(Header(1, "M3, Dopravne"), "3750 183750 ;");
 }
 
+// A transport total typed as a lump sum, without any rate: neither the first job of a
+// visit, nor a narrow job, nor "Dopravné" computes it away; every job prints it.
+TEST_F(Jobs, ALumpSumTransportTotalStaysAndPrints)
+{
+    Start();
+    AddList(1, " ", "PAUSAL");
+    Exec("UPDATE WDL_Hlavicka SET Vzdialenost = 30, Dopravne = 50000 WHERE ID_File = 1");
+    Piece p;
+    p.kubatura = 2000;
+    AddLog(p);
+    const std::string wide = "\x1bG    Dopravne (Sk):              \x1bH\x1bG   500.00\x1bH";
+    const std::string narrow = "\x1bG Dopravne (Sk):            \x1bH\x1bG   500.00\x1bH";
+    const struct {
+        const char* what;
+        std::vector<const wchar_t*> taps; // the visit's first action
+        size_t wideTotals, narrowTotals;  // printed with the wide job after it
+    } cases[] = {
+        {"Tlač", {L"Tlač"}, 2, 0},
+        {"narrow job", {L"Star\n SP-200", L"Kompletná tlač"}, 1, 1},
+        {"Dopravné", {L"Dopravné"}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrinterPeer printer(1);
+        ASSERT_TRUE(printer.ok()) << "socat could not make a pseudo-terminal pair";
+        theApp.m_nPrinterType = PRINTER_EPSON_LX300;
+        theApp.m_nPort = 1;
+        theApp.m_bPrinterCE = FALSE;
+        ZebraMode = 0;
+        OpenEvaluation(1); // a new visit: the transport volume is computed afresh
+        for (const wchar_t* key : c.taps)
+            TapKey(key);
+        EXPECT_EQ(Header(1, "M3, Dopravne"), "2000 50000 ;");
+        if (theApp.GetActiveDlg() != static_cast<CVellBaseDlg*>(&Menu()) || Menu().GetKeyboard() != &keybEvalMenu)
+            Back();
+        ASSERT_EQ(Menu().GetKeyboard(), &keybEvalMenu);
+        TapKey(L"Tlač");
+        EXPECT_EQ(Header(1, "M3, Dopravne"), "2000 50000 ;");
+        const std::string bytes = printer.Received();
+        EXPECT_EQ(Count(bytes, wide), c.wideTotals) << bytes;
+        EXPECT_EQ(Count(bytes, narrow), c.narrowTotals) << bytes;
+        EXPECT_TRUE(Contains(bytes, "    m3:                  20.00")) << bytes;
+        EXPECT_FALSE(Contains(bytes, "Odvoz")) << bytes;
+    }
+}
+
 TEST_F(Jobs, TheTransportVolumeIsStoredOnItsListAfterAnOutsideExport)
 {
     Start();
@@ -186,6 +267,69 @@ TEST_F(Jobs, TheFooterNeverRunsPastThePageEnd)
         }
         EXPECT_TRUE(Contains(bytes, "Strana: " + std::to_string(pages))) << logs << " logs";
         Back();
+    }
+}
+
+// A footer that does not fit on its page goes whole to the next one: the page is ended as
+// any other (with its page break on RTF), and no page break cuts the footer after it.
+TEST_F(Jobs, AFooterThatDoesNotFitGoesWholeToTheNextPage)
+{
+    Start();
+    AddList(1, " ", "PATA");
+    OpenEvaluation(1);
+    std::string component;
+    const struct {
+        const char* what;
+        BYTE type;
+        bool viaComponent;
+        const char* pageBreak;
+    } printers[] = {
+        {"Epson", PRINTER_EPSON_LX300, false, "\f"},
+        {"RTF", PRINTER_RTF, false, "\\page "},
+        {"component", PRINTER_EPSON_LX300, true, "\f"},
+    };
+    const struct {
+        int linesLeft; // when the footer begins
+        int footerPage;
+    } starts[] = {{10, 2}, {12, 2}, {13, 1}};
+    for (const auto& p : printers) {
+        for (const auto& s : starts) {
+            SCOPED_TRACE(std::string(p.what) + ", footer " + std::to_string(s.linesLeft) + " lines before the end");
+            UsePrintFile(p.type);
+            component.clear();
+            if (p.viaComponent) {
+                theApp.m_bPrinterCE = TRUE;
+                theApp.m_nPceModel = 22;
+                platform::SetPagePrinterFactory([&] { return std::make_unique<PageRecorder>(component); });
+            }
+            // The wide job's start, its body down to the footer's line, the footer.
+            WidePrint = 1;
+            ASSERT_TRUE(theApp.OpenPrinter(p.type, PageLinesOf(p.type), L"PATA"));
+            theApp.m_bNoFF = FALSE;
+            while (theApp.Get_LFToEnd() > s.linesLeft) {
+                theApp.PrintText(L"riadok");
+                theApp.Print_LF();
+            }
+            Menu().PrintSignatureFooter();
+            theApp.ClosePrinter(L"PATA");
+            platform::SetPagePrinterFactory({});
+            theApp.m_bPrinterCE = FALSE;
+            const std::string out = p.viaComponent ? component : PrintFile();
+
+            // The page each part of the footer stands on.
+            auto page = [&](const std::string& text) {
+                const size_t at = out.find(text);
+                EXPECT_NE(at, std::string::npos) << text << "\n" << out;
+                return 1 + int(Count(out.substr(0, at), p.pageBreak));
+            };
+            EXPECT_EQ(page(" Vydal:"), s.footerPage) << out;
+            EXPECT_EQ(page(" Preprava:"), s.footerPage) << out;
+            EXPECT_EQ(page(" Prevzal:"), s.footerPage) << out;
+            EXPECT_EQ(page("Strana: " + std::to_string(s.footerPage)), s.footerPage) << out;
+            EXPECT_FALSE(Contains(out, "Strana: " + std::to_string(s.footerPage + 1))) << out;
+            if (s.footerPage == 2)
+                EXPECT_EQ(page("Strana: 1"), 1) << out;
+        }
     }
 }
 

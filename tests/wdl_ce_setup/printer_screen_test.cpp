@@ -8,11 +8,39 @@
 #include "PrinterPeer.h"
 #include "Settings.h"
 
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using settings::kPrinter;
 
 int Stored(const wchar_t* key) { return settings::GetInt(kPrinter, key, -99); }
+
+// A control as it is drawn: the grey of its most frequent colour (the ground its text stands
+// on, white up to the style's shading) and its darkest grey (its text).
+struct Look {
+    int ground;
+    int text;
+};
+Look Drawn(CWnd& control)
+{
+    platform::PumpMessages();
+    const QImage img = static_cast<QWidget*>(platform::WidgetOf(control.m_hWnd))->grab().toImage();
+    std::map<QRgb, int> counts;
+    int darkest = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            ++counts[img.pixel(x, y) & 0xFFFFFF];
+            darkest = std::min(darkest, qGray(img.pixel(x, y)));
+        }
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return {qGray(ground->first), darkest};
+}
 
 } // namespace
 
@@ -74,6 +102,12 @@ TEST_F(PrinterScreen, ZebraModeGreysTheTypeListAndTheComponentBoxButNotThePorts)
     EXPECT_FALSE(Scr().m_PrinterCE.IsWindowEnabled());
     EXPECT_TRUE(Scr().m_Port.IsWindowEnabled());
     Shot("printer_zebra");
+    // Greyed as the screens grey their controls: black text on white.
+    for (CWnd* off : {static_cast<CWnd*>(&Scr().m_Type), static_cast<CWnd*>(&Scr().m_PrinterCE)}) {
+        const Look look = Drawn(*off);
+        EXPECT_GT(look.ground, 240) << off->GetDlgCtrlID();
+        EXPECT_LT(look.text, 64) << off->GetDlgCtrlID();
+    }
     Choose(CPrinterDlg::IDC_PORT, 1);
     Enter();
     EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));

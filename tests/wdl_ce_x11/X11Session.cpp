@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
 
 #include <chrono>
@@ -13,6 +15,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -179,9 +184,74 @@ std::string X11Session::Restart()
     return StartProgram();
 }
 
+bool X11Session::WatchWindows()
+{
+    End(m_watch);
+    m_watchLog = ArtifactDir() + "/x11_windows_" + std::to_string(getpid()) + ".log";
+    std::remove(m_watchLog.c_str());
+    m_watch = Spawn({"xev", "-root", "-event", "substructure", "-event", "property"}, {"DISPLAY=" + m_display},
+                    m_watchLog);
+    if (m_watch <= 0)
+        return false;
+    // A property of the root window changed until the watch reports it: then it listens.
+    for (const auto until = Clock::now() + kDeadline; Clock::now() < until;) {
+        Run("xprop -root -f WDL_TEST_WATCH 8s -set WDL_TEST_WATCH ready");
+        std::ifstream log(m_watchLog);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (text.find("PropertyNotify") != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+std::vector<QRect> X11Session::MappedWindows(size_t atLeast)
+{
+    auto maps = [this] {
+        std::ifstream log(m_watchLog);
+        size_t n = 0;
+        for (std::string line; std::getline(log, line);)
+            n += line.rfind("MapNotify event", 0) == 0;
+        return n;
+    };
+    for (const auto until = Clock::now() + kDeadline; maps() < atLeast && Clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    End(m_watch);
+    // xev reports each event as a line "<Kind> event, serial ..., window <root>," and a line
+    // "    parent|event 0x..., window 0x<id>, (x,y), width w, height h, ..." (the place
+    // and size only where the event carries them).
+    std::ifstream log(m_watchLog);
+    std::map<std::string, QRect> at;
+    std::vector<QRect> mapped;
+    std::string kind;
+    for (std::string line; std::getline(log, line);) {
+        if (!line.empty() && line[0] != ' ' && line.find(" event, serial") != std::string::npos) {
+            kind = line.substr(0, line.find(' '));
+            continue;
+        }
+        const auto w = line.find(", window 0x");
+        if (line.empty() || line[0] != ' ' || w == std::string::npos)
+            continue;
+        const std::string id = line.substr(w + 9, line.find(',', w + 9) - (w + 9));
+        int x = 0, y = 0, width = 0, height = 0;
+        const auto geometry = line.find(", (", w);
+        if (geometry != std::string::npos &&
+            std::sscanf(line.c_str() + geometry, ", (%d,%d), width %d, height %d", &x, &y, &width, &height) == 4)
+            at[id] = QRect(x, y, width, height);
+        if (kind == "MapNotify")
+            mapped.push_back(at.count(id) ? at[id] : QRect());
+    }
+    return mapped;
+}
+
 void X11Session::Stop()
 {
+    End(m_watch);
     End(m_app);
+    if (m_xcb) {
+        xcb_disconnect(m_xcb);
+        m_xcb = nullptr;
+    }
     End(m_xvfb);
     if (!m_pathDir.empty()) {
         std::filesystem::remove_all(m_pathDir);
@@ -286,6 +356,45 @@ bool X11Session::WaitFor(const std::string& name, const std::function<bool(const
         ok = img.width() == 240 && img.height() == 320 && shows(img);
         if (!ok)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    img.save(QString::fromStdString(ArtifactDir() + "/x11_" + name + ".png"));
+    return ok;
+}
+
+QImage X11Session::Grab() const
+{
+    if (!m_xcb) {
+        m_xcb = xcb_connect(m_display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_xcb)) {
+            xcb_disconnect(m_xcb);
+            m_xcb = nullptr;
+            return {};
+        }
+    }
+    const auto window = xcb_window_t(std::stoul(m_window));
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        m_xcb, xcb_get_image(m_xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, 240, 320, ~0u), nullptr);
+    QImage img;
+    // The display is 24 bits deep, 32 bits a pixel: the bytes of Qt's RGB32 on this machine.
+    if (reply && reply->depth == 24 && xcb_get_image_data_length(reply) == 240 * 320 * 4)
+        img = QImage(xcb_get_image_data(reply), 240, 320, 240 * 4, QImage::Format_RGB32).copy();
+    free(reply);
+    return img;
+}
+
+bool X11Session::WatchFor(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                          const std::function<bool()>& going, int seconds) const
+{
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    QImage img;
+    bool ok = false;
+    for (bool on = true; !ok && on && Clock::now() < until;) {
+        img = Grab();
+        ok = !img.isNull() && shows(img);
+        on = going();
+        ok = ok && on; // seen while the condition still held
+        if (!ok && on)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     img.save(QString::fromStdString(ArtifactDir() + "/x11_" + name + ".png"));
     return ok;

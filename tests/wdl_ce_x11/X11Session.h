@@ -10,6 +10,8 @@
 #include <sys/types.h>
 #include <vector>
 
+struct xcb_connection_t;
+
 class X11Session {
 public:
     // Starts Xvfb on a free display and WDL_CE on the device folder. Empty when it worked,
@@ -42,6 +44,13 @@ public:
     // Waits (up to a generous deadline) until the screenshot satisfies the condition;
     // saves the last screenshot as the artefact x11_<name>.png either way.
     bool WaitFor(const std::string& name, const std::function<bool(const QImage&)>& shows) const;
+    // The program's window as the X server holds it now, read straight from the server
+    // (GetImage, about a millisecond: fast enough to watch work that runs for a moment).
+    QImage Grab() const;
+    // Grabs until one satisfies the condition, while `going` holds (checked after each
+    // grab), for at most `seconds`; saves the last grab as x11_<name>.png either way.
+    bool WatchFor(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                  const std::function<bool()>& going, int seconds) const;
     // The program's visible top-level X windows.
     int TopLevelWindows() const;
     // Where another top-level window of the program than the device screen lies (a
@@ -51,6 +60,13 @@ public:
     QRect WaitForPopup() const;
     // Waits until there is none; false when one stayed.
     bool WaitForNoPopup() const;
+    // Starts watching the windows that the display makes, moves and maps (xev on its root
+    // window); returns once the watch is seen to receive events.
+    bool WatchWindows();
+    // Where each window mapped since WatchWindows lay when the display mapped it, in the
+    // order of mapping, once at least so many were mapped (or the deadline passed); ends
+    // the watch.
+    std::vector<QRect> MappedWindows(size_t atLeast);
     pid_t ProgramPid() const { return m_app; }
     // Whether the program ran `dbus-launch` (a stand-in first on its PATH) since the start.
     bool RanSessionBusLauncher() const;
@@ -66,6 +82,9 @@ private:
     std::string m_window; // X window id of the device screen
     std::string m_pathDir; // the PATH stand-ins
     std::vector<std::string> m_programEnv;
+    pid_t m_watch = -1;
+    std::string m_watchLog;
+    mutable xcb_connection_t* m_xcb = nullptr; // Grab's own connection to the display
 };
 
 // A pixel of the screenshot reads black or white (anti-aliased text in between is neither).

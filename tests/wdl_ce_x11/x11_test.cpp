@@ -18,6 +18,9 @@
 #include <iterator>
 #include <sys/stat.h>
 
+// A rectangle in failure messages: x, y, width x height.
+void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height(); }
+
 namespace {
 
 using Point = std::pair<int, int>;
@@ -182,6 +185,59 @@ bool BackupPage(const QImage& s) { return Black(s, 2, 15) && KeyDrawn(s, keybBac
 bool MessageBoxShown(const QImage& s) { return White(s, 9, 160) && Black(s, 10, 160) && Black(s, 11, 160) && White(s, 14, 160); }
 // One of the program's boxes (the frame at x 10, white inside) over a menu.
 bool BoxOverMenu(const QImage& s) { return Black(s, 11, 150) && White(s, 20, 150); }
+
+// An entry screen's second-row labels as the display shows them: the black boxes on their
+// last pixel row (y 69, under their white text), from left to right.
+std::vector<std::pair<int, int>> SecondRowLabels(const QImage& s)
+{
+    std::vector<std::pair<int, int>> boxes;
+    for (int x = 0; x < s.width();) {
+        int end = x;
+        while (end < s.width() && Black(s, end, 69))
+            ++end;
+        if (end - x >= 10)
+            boxes.push_back({x, end - 1});
+        x = end + 1;
+    }
+    return boxes;
+}
+// The words of the newest history line (drawn from y 87 over the edits' row at y 101):
+// the runs of pixel columns that hold its dark text. The face's cells are 9 points wide:
+// two words lie a blank cell apart, 8 points or more, the glyphs of one word closer.
+std::vector<std::pair<int, int>> HistoryWords(const QImage& s)
+{
+    std::vector<std::pair<int, int>> words;
+    int gap = 8;
+    for (int x = 0; x < s.width(); ++x) {
+        bool ink = false;
+        for (int y = 88; y <= 100 && !ink; ++y)
+            ink = qGray(s.pixel(x, y)) < 128;
+        if (ink && gap >= 8)
+            words.push_back({x, x});
+        else if (ink)
+            words.back().second = x;
+        gap = ink ? 0 : gap + 1;
+    }
+    return words;
+}
+// Under which label (its place from the left) each word of the history line stands, by the
+// word's middle; -1 under none. The line's columns are to stand under their labels, which
+// they do only when the monospaced face keeps its own width.
+std::vector<int> HistoryColumns(const QImage& s)
+{
+    const auto labels = SecondRowLabels(s);
+    std::vector<int> under;
+    for (const auto& [left, right] : HistoryWords(s)) {
+        const int middle = (left + right) / 2;
+        int at = -1;
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (labels[i].first <= middle && middle <= labels[i].second)
+                at = int(i);
+        under.push_back(at);
+    }
+    return under;
+}
+bool HistoryShown(const QImage& s) { return !HistoryWords(s).empty() && SecondRowLabels(s).size() >= 3; }
 
 bool Exec(const std::string& db, const std::string& sql)
 {
@@ -384,6 +440,9 @@ TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)
         << Shown(Rows(Db(), "SELECT Dlzka, Priemer, Pocet FROM WDL_Vyrezy"));
     x.WaitFor("log_saved", LogScreen);
     EXPECT_EQ(x.TopLevelWindows(), 1);
+    // Its history line: length, diameter, bark, volume and count under dl, pr, odk, m3, ks.
+    ASSERT_TRUE(x.WaitFor("log_history", [](const QImage& s) { return LogScreen(s) && HistoryShown(s); }));
+    EXPECT_EQ(HistoryColumns(x.Shot()), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(X11, ListRowsAreTappedScrolledAndADoubleTapOpensTheListShown)
@@ -461,6 +520,9 @@ TEST_F(X11, ATapQueuedBehindEnterIsDroppedUnderTheWarningAndTheBoardIsSavedAsTyp
                             "FROM WDL_Rezivo",
                             {"1|SM|Re|100|45|32|150|10|216"}))
         << Shown(Rows(Db(), "SELECT * FROM WDL_Rezivo"));
+    // Length, thickness, width, volume and count under dl, hr, ši, m3, ks.
+    ASSERT_TRUE(x.WaitFor("sawn_history", HistoryShown));
+    EXPECT_EQ(HistoryColumns(x.Shot()), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(X11, TransportCostsTypedFromTheEvaluationMenuAreStoredAndItsOverviewShowsTheStack)
@@ -501,10 +563,12 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
 
     // The port box (5, 150, 230 wide, 200 high with its list) drops its list down as a
     // window of its own: under the box and on the device screen, whole rows of the eight
-    // ports, as many as fit.
+    // ports, as many as fit; so the display shows it from the moment it maps it.
+    ASSERT_TRUE(x.WatchWindows());
     x.Tap(120, 160);
     const QRect list = x.WaitForPopup();
     ASSERT_FALSE(list.isEmpty()) << "no drop-down list";
+    EXPECT_EQ(x.MappedWindows(1), std::vector<QRect>{list});
     EXPECT_TRUE(QRect(0, 0, 240, 320).contains(list))
         << list.x() << ", " << list.y() << ", " << list.width() << " x " << list.height();
     EXPECT_GE(list.top(), 170);
@@ -578,6 +642,27 @@ TEST_F(X11, PolesCountedWithTapsGetTheVolumeOfTheirClass)
     EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Akost, Faktor, Pocet, Kubatura FROM WDL_Tyce",
                             {"1|SM|Zd|2  |335|10|34"}))
         << Shown(Rows(Db(), "SELECT * FROM WDL_Tyce"));
+    // Count and volume under ks and m3 (the labels ks, m3, ca from the left).
+    ASSERT_TRUE(x.WaitFor("poles_history", HistoryShown));
+    EXPECT_EQ(HistoryColumns(x.Shot()), (std::vector<int>{0, 1}));
+}
+
+TEST_F(X11, AStackSavedWithTapsStandsInItsHistoryLineUnderItsLabels)
+{
+    Seed("INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28) VALUES (1, 0, ' ', 'Rovnacka')");
+    OpenFirstList();
+    TapKey(keybListMenu, L"Rovnačka");
+    ASSERT_TRUE(x.WaitFor("stacks", QuickKeys));
+    // Spruce pulpwood with bark, 3.00 stacked m3 typed into the start edit.
+    x.TapAll({Key(keybRovnackaFkt, L"SM"), Key(keybRovnackaFkt, L"NR"), Bar(keybRovnackaFkt, 1)}, 300);
+    ASSERT_TRUE(x.WaitFor("stacks_digits", DigitPad));
+    x.TapAll({Key(keybDrAkZiff, L"3"), Bar(keybDrAkZiff, 5)}, 300);
+    EXPECT_TRUE(WaitForRows("SELECT ID_File, Drevina, Sortiment, Odkor, Pm, Kubatura > 0 FROM WDL_Rovnacka",
+                            {"1|SM|NR|RK|300|1"}))
+        << Shown(Rows(Db(), "SELECT * FROM WDL_Rovnacka"));
+    // Stacked volume, bark, volume and count under pm, odk, m3 and ks (ca between them).
+    ASSERT_TRUE(x.WaitFor("stacks_history", HistoryShown));
+    EXPECT_EQ(HistoryColumns(x.Shot()), (std::vector<int>{0, 1, 2, 4}));
 }
 
 TEST_F(X11, AHeaderLineTypedWithSlovakLettersIsStoredAsTyped)

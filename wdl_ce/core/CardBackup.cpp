@@ -56,7 +56,8 @@ void CFunctionMenuDlg::OnBackup()
 }
 
 // Only a card file that is a database of this program replaces the device's; the
-// restored database then passes start-up's checks of the header table.
+// restored database then passes start-up's checks of the header table and gets the
+// piece tables' indexes when it was made before them.
 void CFunctionMenuDlg::OnRestore()
 {
     if (theApp.AskYesNo(L"Obnoviť dáta z pamäťovej", L"karty? Aktuálne dáta budú", L"prepísané!") != IDYES)
@@ -67,9 +68,12 @@ void CFunctionMenuDlg::OnRestore()
             CString source = CString(card) + kDatabaseName;
             if (platform::db::SqlRecordset::IsDatabaseWithTable(source, theHlavicka.m_strTable) &&
                 CopyFileW(source, g_DBPath, FALSE)) {
+                // The device's database is the card's now, whatever follows: the restore
+                // is done, and the header checks are due.
+                ok = true;
                 // The copy takes the card file's read-only attribute with it; the
                 // device's database must stay writable, or no piece could be saved.
-                ok = SetFileAttributesW(g_DBPath, FILE_ATTRIBUTE_NORMAL) != FALSE;
+                SetFileAttributesW(g_DBPath, FILE_ATTRIBUTE_NORMAL);
                 break;
             }
         }
@@ -78,6 +82,7 @@ void CFunctionMenuDlg::OnRestore()
     if (ok) {
         theApp.OpenHeaderTable();
         theApp.MoveOldListNames();
+        EnsurePieceIndexes();
     }
     theHlavicka.Reset(CString());
     theApp.FillListSelection();

@@ -231,3 +231,14 @@ CRovnackaDataset theRovnacka;
 CTyceDataset theTyce;
 CRezivoDataset theRezivo;
 CNastaveniaDataset theNastavenia;
+
+void EnsurePieceIndexes()
+{
+    CVellDBDataset* const pieceTables[] = {&theVyrezy, &theRovnacka, &theTyce, &theRezivo};
+    CVellDBTransaction t; // one durable commit for all that is made
+    for (CVellDBDataset* ds : pieceTables) {
+        ds->ExecSQL(L"CREATE INDEX IF NOT EXISTS indexID_File ON " + ds->m_strTable + L" (ID_File, ID)");
+        ds->ExecSQL(L"CREATE INDEX IF NOT EXISTS indexCislo ON " + ds->m_strTable + L" (Cislo)");
+    }
+    t.Commit();
+}

@@ -1,8 +1,9 @@
 #pragma once
 // The tables of the database file "\WDL_CE\WDL_CE.cdb": one column array and one
 // dataset object per table. Building them opens nothing; the first Reset of a dataset
-// creates a missing database file, table and index. WDL_Nastavenia is never reset:
-// its columns only buffer two settings screens.
+// creates a missing database file, table and index (EnsurePieceIndexes adds the piece
+// tables' other indexes). WDL_Nastavenia is never reset: its columns only buffer two
+// settings screens.
 #include <iterator>
 
 #include "VellDBDataset.h"
@@ -54,6 +55,12 @@ class CNastaveniaDataset : public CVellDBDataset {
 public:
     CNastaveniaDataset();
 };
+
+// Makes the indexes of the piece tables beyond their sort column, where they are missing
+// (a new table, or a database file from before them): ID_File with ID, since lists are
+// read, copied, exported and deleted one at a time ("ID_File = n", in ID order), and the
+// piece number, by which issues look pieces up. A table that is missing is created.
+void EnsurePieceIndexes();
 
 extern CHlavickaDataset theHlavicka;
 extern CVyrezyDataset theVyrezy;

@@ -58,8 +58,8 @@ std::vector<long> ReceiptLists()
 }
 
 // Moves the undispatched pieces of one list into the stock list and deletes the rest
-// of the list with its header, all in one transaction. next: the next stock ID per
-// table, advanced only when the move is committed.
+// of the list with its header, all in one savepoint of the build's transaction. next:
+// the next stock ID per table, advanced only when the move is kept.
 bool EmptyIntoStock(long id, long (&next)[4])
 {
     long counters[4];
@@ -104,22 +104,31 @@ bool HasStockList()
 
 bool BuildStock()
 {
+    // One durable commit for the whole build, not one per list: each list is one
+    // savepoint inside it, so a list that cannot be moved is left whole and the lists
+    // before it are still moved.
+    CVellDBTransaction build;
+    if (!build.IsActive())
+        return false;
     long next[4] = {0, 0, 0, 0};
+    bool ok = true;
     if (!HasStockList()) {
-        if (!CreateStockHeader())
-            return false;
+        ok = CreateStockHeader();
     } else {
         for (int i = 0; i < 4; ++i)
             next[i] = NextStockId(*kPieceTables[i]);
     }
-    bool ok = true;
-    for (long id : ReceiptLists()) {
-        ok = EmptyIntoStock(id, next);
-        if (!ok)
-            break;
+    if (ok) {
+        for (long id : ReceiptLists()) {
+            ok = EmptyIntoStock(id, next);
+            if (!ok)
+                break;
+        }
     }
+    // What was done before a failure is kept (a failed statement changed nothing).
+    const bool committed = build.Commit();
     theHlavicka.Reset(CString());
-    return ok;
+    return ok && committed;
 }
 
 bool DeleteDispatched()

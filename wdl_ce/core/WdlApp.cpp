@@ -594,6 +594,7 @@ BOOL CWdlApp::InitInstance()
     m_oldNamesFound.reset();
     if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
         name->m_nLen = 10;
+    EnsurePieceIndexes();
     theVyrezy.Reset(CString());
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace {
 
@@ -37,10 +38,13 @@ const wchar_t kCannotCreate[] = L"Cannot create socket";
 const wchar_t kCannotConnect[] = L"Cannot connect to socket";
 const wchar_t kNoSuchNumber[] = L"Číslo neexistuje!";
 
-bool HasLineEnd(const char* p, int n)
+// A line end or a zero byte ends the reply.
+bool HasReplyEnd(const char* p, int n)
 {
-    return std::find_if(p, p + n, [](char c) { return c == '\n' || c == '\r'; }) != p + n;
+    return std::find_if(p, p + n, [](char c) { return c == '\n' || c == '\r' || c == '\0'; }) != p + n;
 }
+
+bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 } // namespace
 
@@ -51,11 +55,20 @@ int LookupMinimumLength(LookupKind kind)
     return kind == LookupKind::Logs ? 40 : 39;
 }
 
-std::vector<LookupField> ParseLookupReply(const CString& reply, LookupKind kind)
+CString LookupReplyLine(const CString& reply)
+{
+    std::wstring line = reply.str();
+    line.resize(std::min(line.find_first_of(std::wstring_view(L"\r\n\0", 3)), line.size()));
+    std::replace_if(line.begin(), line.end(), IsControl, L' ');
+    return CString(std::move(line));
+}
+
+std::vector<LookupField> ParseLookupReply(const CString& text, LookupKind kind)
 {
     std::vector<LookupField> fields;
     if (kind != LookupKind::Logs && kind != LookupKind::Poles)
         return fields;
+    const CString reply = LookupReplyLine(text);
     for (const ReplyColumn& c : kReplyColumns) {
         int pos = kind == LookupKind::Logs ? c.logPos : c.polePos;
         if (pos < 0)
@@ -157,12 +170,15 @@ BOOL CLookupClient::NetReceive(CString& text)
         if (n == SOCKET_ERROR || n == 0)
             break; // a pause, the end or a reset: the reply is what came before
         bytes.append(buf, size_t(n));
-        if (HasLineEnd(buf, n))
+        if (HasReplyEnd(buf, n))
             break;
     }
     WaitCursor(false);
     if (bytes.empty() && !closed)
         return FALSE; // nothing before the deadline, or a failure: no reply at all
+    // The reply ends at a zero byte, as the text of a C string does: what follows it is
+    // no part of the reply, nor counted in its length.
+    bytes.resize(std::min(bytes.find('\0'), bytes.size()));
     m_lastReply = bytes;
     text = platform::FromCodePage(bytes);
     return TRUE;
@@ -194,8 +210,7 @@ LookupResult CLookupClient::Lookup(long number, LookupKind kind)
     NetClose();
     result.rawLength = LastReplyLength();
     // The fields are read from the line without its line end.
-    int end = reply.FindOneOf(L"\r\n");
-    result.reply = end >= 0 ? reply.Left(end) : reply;
+    result.reply = LookupReplyLine(reply);
     if (result.rawLength < minimum) {
         result.status = LookupStatus::NotFound;
         if (m_ui.showWarning)

@@ -44,15 +44,22 @@ struct LookupField {
     bool number = false;
 };
 
-// The reply's fields for one kind by their fixed positions: all log columns,
-// the pole columns without Druh, HrSt, Dlzka and Priemer, none for stacked wood
-// and sawn timber. A field the reply does not reach is taken as far as it goes.
+// The line of a reply as its fields are read: up to its first line end or zero
+// character, every other control character a blank (so that the fixed positions
+// stay), since nothing of a peer's control bytes may reach a stored text, a DAT
+// line, a modem frame or a printer.
+CString LookupReplyLine(const CString& reply);
+
+// The reply's fields for one kind by their fixed positions in its LookupReplyLine:
+// all log columns, the pole columns without Druh, HrSt, Dlzka and Priemer, none for
+// stacked wood and sawn timber. A field the reply does not reach is taken as far as
+// it goes.
 std::vector<LookupField> ParseLookupReply(const CString& reply, LookupKind kind);
 
 struct LookupResult {
     LookupStatus status = LookupStatus::ConnectionError;
-    CString reply;     // the reply line, converted from the 8-bit code page
-    int rawLength = 0; // bytes received, line end included
+    CString reply;     // the reply line (LookupReplyLine), converted from the 8-bit code page
+    int rawLength = 0; // bytes received before any zero byte, line end included
     std::vector<LookupField> fields;
     const LookupField* Field(const wchar_t* column) const;
 };
@@ -80,10 +87,11 @@ public:
     int NetConnect();
     // Sends the text in the 8-bit code page, without terminator.
     BOOL NetSend(const CString& text);
-    // Reads one reply: until a line end, the peer closing, 1024 bytes, or, once
-    // bytes are in, a short pause (so a short "0" on a connection that the server
-    // keeps open ends at once). FALSE (text empty) when nothing arrived before the
-    // deadline or the connection failed before any byte; a close is an empty reply.
+    // Reads one reply: until a line end or a zero byte, the peer closing, 1024 bytes,
+    // or, once bytes are in, a short pause (so a short "0" on a connection that the
+    // server keeps open ends at once). The reply ends before its first zero byte.
+    // FALSE (text empty) when nothing arrived before the deadline or the connection
+    // failed before any byte; a close is an empty reply.
     BOOL NetReceive(CString& text);
     // Closes and releases the socket.
     void NetClose();

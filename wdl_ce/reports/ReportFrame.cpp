@@ -176,23 +176,30 @@ BOOL CEvalMenuDlg::RecalcTransportVolume()
     auto* header = dynamic_cast<CVellDBDialog*>(theApp.Screen(kHeaderScreen));
     if (header && !header->m_hWnd)
         header = nullptr;
+    bool rated = false;
     for (const auto& c : kCostColumns) {
         if (theHlavicka.Field(c.column)->GetLValue() < 1) {
             if (header)
                 header->SetDlgItemText(c.display, L"");
-        } else if (header) {
-            header->Calc(c.column);
+        } else {
+            rated = true;
+            if (header)
+                header->Calc(c.column);
         }
     }
-    // The total the header screen shows, stored with the volume in the same save.
-    TransportValues v;
-    v.m3 = volume;
-    v.vzdialenost = theHlavicka.Field(L"Vzdialenost")->GetLValue();
-    v.odvoz = theHlavicka.Field(L"Odvoz")->GetLValue();
-    v.nakladanie = theHlavicka.Field(L"Nakladanie")->GetLValue();
-    v.vykladanie = theHlavicka.Field(L"Vykladanie")->GetLValue();
-    v.pristavne = theHlavicka.Field(L"Pristavne")->GetLValue();
-    theHlavicka.Field(L"Dopravne")->SetLValue(Dopravne(v));
+    // Only a rate recomputes the total, as the header screen's Calc does: the total that
+    // the header screen shows, stored with the volume in the same save. Without any rate
+    // the total is one typed as a lump sum and stays as it is.
+    if (rated) {
+        TransportValues v;
+        v.m3 = volume;
+        v.vzdialenost = theHlavicka.Field(L"Vzdialenost")->GetLValue();
+        v.odvoz = theHlavicka.Field(L"Odvoz")->GetLValue();
+        v.nakladanie = theHlavicka.Field(L"Nakladanie")->GetLValue();
+        v.vykladanie = theHlavicka.Field(L"Vykladanie")->GetLValue();
+        v.pristavne = theHlavicka.Field(L"Pristavne")->GetLValue();
+        theHlavicka.Field(L"Dopravne")->SetLValue(Dopravne(v));
+    }
 
     const BOOL saved = theHlavicka.SaveDS();
     if (saved)
@@ -307,8 +314,14 @@ void CEvalMenuDlg::PrintSignatureFooter()
     constexpr int kFooterLines = 13;
     if (codes) {
         // A footer that no longer fits goes to the next page instead of past this one's end.
-        if (theApp.Get_LFToEnd() < kFooterLines)
+        // That page end is one like every other (on RTF its page break, with the infrared
+        // port its page sent); the engine's form feed lets the page rule go again, so it is
+        // held off anew: no break may cut the footer.
+        if (theApp.Get_LFToEnd() < kFooterLines) {
+            theApp.m_bNoFF = FALSE;
             theApp.Print_FF();
+            theApp.m_bNoFF = TRUE;
+        }
         while (theApp.Get_LFToEnd() > 16)
             PlainLineEnd();
     } else {
