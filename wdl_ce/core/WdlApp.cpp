@@ -378,8 +378,12 @@ void CWdlApp::MoveOldListNames(std::optional<bool> found)
     const int column = theHlavicka.FindField(L"Nazov");
     if (rs && rs->IsOpen() && column >= 0 && column < rs->GetFieldCount() &&
         rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0) {
-        if (found == false)
+        if (found == false) {
+            // Nothing to walk: no cursor is left open over every list (the next write would
+            // read all its keys first).
+            theHlavicka.Close();
             return;
+        }
         theHlavicka.Reset(kOldNameRows);
     }
     while (!theHlavicka.Eof()) {
