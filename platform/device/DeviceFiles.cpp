@@ -24,7 +24,60 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Fold(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toCaseFolded(); }
+// A byte of a Linux name that is no part of valid UTF-8 stands as U+DC80..U+DCFF in a name.
+constexpr wchar_t kEscapeFirst = 0xDC80, kEscapeLast = 0xDCFF;
+bool IsEscape(wchar_t c) { return c >= kEscapeFirst && c <= kEscapeLast; }
+
+// The code point of the UTF-8 sequence at s[i] (i moved past it), or -1 (i unmoved) when
+// the bytes there are no valid sequence: a stray or cut-short one, an overlong form, a
+// surrogate, beyond U+10FFFF.
+long NextCodePoint(std::string_view s, size_t& i)
+{
+    const unsigned c = (unsigned char)s[i];
+    if (c < 0x80) {
+        ++i;
+        return long(c);
+    }
+    const int extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+    if (extra == 0 || i + size_t(extra) >= s.size())
+        return -1;
+    unsigned long cp = c & (0x3Fu >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned b = (unsigned char)s[i + size_t(k)];
+        if ((b & 0xC0) != 0x80)
+            return -1;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -1;
+    i += size_t(extra) + 1;
+    return long(cp);
+}
+
+// Case folding of a name as FileNameFromHost gives it: the escaped bytes stay as they are.
+std::wstring FoldName(const std::wstring& name)
+{
+    std::wstring out, run;
+    auto flush = [&] {
+        if (!run.empty())
+            out += QString::fromStdWString(run).toCaseFolded().toStdWString();
+        run.clear();
+    };
+    for (wchar_t c : name) {
+        if (IsEscape(c)) {
+            flush();
+            out += c;
+        } else {
+            run += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+// The one folding of a Linux name: names that fold alike are one file to the device.
+std::wstring Fold(std::string_view host) { return FoldName(platform::FileNameFromHost(host).str()); }
 
 bool LStat(const std::string& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 bool Stat(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
@@ -39,7 +92,7 @@ std::string ResolveComponent(const std::string& dir, const std::string& name)
     DIR* d = ::opendir(dir.c_str());
     if (!d)
         return name;
-    QString want = Fold(name);
+    const std::wstring want = Fold(name);
     std::vector<std::string> matches;
     while (dirent* e = ::readdir(d)) {
         std::string n = e->d_name;
@@ -177,6 +230,58 @@ bool MapExistingFile(LPCWSTR path, std::string& host)
     return true;
 }
 
+// Opens a file that is to be a regular file (links followed): a FIFO, socket or device is
+// never opened by name, and one put there meanwhile is not waited on (O_NONBLOCK until it
+// is seen to be a regular file). -1 with errno (EACCES, EISDIR for such a file) otherwise.
+int OpenRegular(const std::string& host, int flags)
+{
+    struct stat st;
+    if (Stat(host, st) && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+        return -1;
+    }
+    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        ::close(fd);
+        errno = EACCES;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A FILE of a regular file opened with fopen modes ("rb", "w+b", "ab", ...); nullptr and
+// the Win32 error otherwise.
+std::FILE* OpenRegularStream(const std::string& host, const char* mode)
+{
+    const std::string m = mode && *mode ? mode : "rb";
+    const bool plus = m.find('+') != std::string::npos;
+    int flags;
+    switch (m[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+    if (m.find('x') != std::string::npos)
+        flags |= O_EXCL;
+    const int fd = OpenRegular(host, flags);
+    if (fd < 0) {
+        SetLastError(ErrnoToError(errno));
+        return nullptr;
+    }
+    const std::string fdMode = std::string(1, m[0]) + (plus ? "+" : "") + "b";
+    std::FILE* f = ::fdopen(fd, fdMode.c_str());
+    if (!f) {
+        SetLastError(ErrnoToError(errno));
+        ::close(fd);
+    }
+    return f;
+}
+
 std::mutex g_attributesFaultMutex;
 std::function<DWORD(const CString&)> g_attributesFault;
 
@@ -223,7 +328,7 @@ bool MapDevicePath(const CString& devicePath, std::string& hostPath)
         return false;
     std::string cur = DeviceRoot();
     for (const auto& p : parts) {
-        std::string name = CString(p).ToUtf8();
+        std::string name = HostFileName(CString(p));
         cur += "/" + ResolveComponent(cur, name);
     }
     hostPath = cur;
@@ -241,7 +346,11 @@ CString SafeFileName(const CString& name)
 {
     std::wstring out;
     for (wchar_t c : name.str()) {
-        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
+        // No character at all (a surrogate, beyond U+10FFFF: what text that is no valid UTF-8
+        // gives) is no name either: the file names written are valid UTF-8.
+        const unsigned u = unsigned(c);
+        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF ||
+                   std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
         out += bad ? L'_' : c;
     }
     while (!out.empty() && (out.back() == L' ' || out.back() == L'.'))
@@ -269,6 +378,13 @@ bool FolderExists(const CString& devicePath)
     return MapDevicePath(devicePath, h) && Stat(h, st) && S_ISDIR(st.st_mode);
 }
 
+bool PlainFileExists(const CString& devicePath)
+{
+    std::string h;
+    struct stat st;
+    return MapDevicePath(devicePath, h) && Stat(h, st) && S_ISREG(st.st_mode);
+}
+
 int64_t FileSize(const CString& devicePath)
 {
     std::string h;
@@ -280,34 +396,73 @@ int64_t FileSize(const CString& devicePath)
 
 bool WildcardMatch(const CString& pattern, const CString& name)
 {
-    QString p = QString::fromStdWString(pattern.str()).toCaseFolded();
-    QString n = QString::fromStdWString(name.str()).toCaseFolded();
+    const std::wstring p = FoldFileName(pattern).str(), n = FoldFileName(name).str();
     // "*.*" matches every name, also one without a point, as on the device.
-    if (p == QLatin1String("*.*"))
+    if (p == L"*.*")
         return true;
-    qsizetype pi = 0, ni = 0, star = -1, mark = 0;
+    size_t pi = 0, ni = 0, star = std::wstring::npos, mark = 0;
     while (ni < n.size()) {
-        if (pi < p.size() && (p[pi] == u'?' || p[pi] == n[ni])) {
+        if (pi < p.size() && (p[pi] == L'?' || p[pi] == n[ni])) {
             ++pi;
             ++ni;
-        } else if (pi < p.size() && p[pi] == u'*') {
+        } else if (pi < p.size() && p[pi] == L'*') {
             star = pi++;
             mark = ni;
-        } else if (star >= 0) {
+        } else if (star != std::wstring::npos) {
             pi = star + 1;
             ni = ++mark;
         } else {
             return false;
         }
     }
-    while (pi < p.size() && p[pi] == u'*')
+    while (pi < p.size() && p[pi] == L'*')
         ++pi;
     return pi == p.size();
 }
 
-CString FoldFileName(const CString& name)
+CString FoldFileName(const CString& name) { return CString(Fold(HostFileName(name))); }
+
+CString FileNameFromHost(std::string_view host)
 {
-    return CString(QString::fromStdWString(name.str()).toCaseFolded().toStdWString());
+    std::wstring out;
+    out.reserve(host.size());
+    for (size_t i = 0; i < host.size();) {
+        const long cp = NextCodePoint(host, i);
+        if (cp >= 0) {
+            out += wchar_t(cp);
+        } else {
+            out += wchar_t(0xDC00 + (unsigned char)host[i]); // a byte >= 0x80: U+DC80..U+DCFF
+            ++i;
+        }
+    }
+    return CString(std::move(out));
+}
+
+std::string HostFileName(const CString& name)
+{
+    std::string out;
+    out.reserve(name.str().size());
+    for (wchar_t c : name.str()) {
+        const unsigned cp = unsigned(c);
+        if (IsEscape(c)) {
+            out += char(cp - 0xDC00);
+        } else if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | (cp >> 6));
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | (cp >> 12));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | ((cp >> 18) & 0x07));
+            out += char(0x80 | ((cp >> 12) & 0x3F));
+            out += char(0x80 | ((cp >> 6) & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
 }
 
 bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) == FoldFileName(b); }
@@ -330,12 +485,15 @@ bool WriteAll(int fd, const std::string& bytes)
 
 // Opens a file set aside for its space: only a plain file with no other name is written
 // over (one with another link would change under that name too); any other is deleted.
+// Never waits on a FIFO.
 int OpenToReuse(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
+    }
     if (fd >= 0)
         ::close(fd);
     ::unlink(path.c_str());
@@ -360,7 +518,7 @@ public:
             it = m_folders.emplace(folder.str(), std::move(f)).first;
         }
         Folder& f = it->second;
-        const std::string name = last.ToUtf8();
+        const std::string name = HostFileName(last);
         host = f.host + "/" + name;
         struct stat st;
         if (LStat(host, st))
@@ -388,7 +546,7 @@ private:
     struct Folder {
         std::string host;
         bool listed = false;
-        std::map<QString, std::string> byFold;
+        std::map<std::wstring, std::string> byFold;
     };
     std::map<std::wstring, Folder> m_folders;
 };
@@ -465,7 +623,7 @@ bool SetAsideFiles::Add(const CString& devicePath)
     return MapExistingFile(devicePath, host) && RenameAside(host);
 }
 
-bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed)
+bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed, std::vector<CString>* leftAlone)
 {
     CString folder, last;
     std::string dir;
@@ -481,7 +639,7 @@ bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed)
             const std::string n = e->d_name;
             if (n == "." || n == ".." || e->d_type == DT_DIR)
                 continue;
-            const CString name = CString::FromUtf8(n);
+            const CString name = FileNameFromHost(n);
             if (WildcardMatch(last, name))
                 found.emplace_back(n, false);
             else if (WildcardMatch(leftover, name))
@@ -495,11 +653,16 @@ bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed)
         struct stat st;
         if (!Stat(host, st) || S_ISDIR(st.st_mode)) // gone, a folder, or a link to one
             continue;
+        if (!S_ISREG(st.st_mode)) { // a FIFO, socket or device is no file of ours
+            if (!aside && leftAlone)
+                leftAlone->push_back(FileNameFromHost(name));
+            continue;
+        }
         if (aside) {
             m_files.push_back({std::string(), host});
         } else if (!RenameAside(host)) {
             if (failed)
-                *failed = CString::FromUtf8(name);
+                *failed = FileNameFromHost(name);
             return false;
         }
     }
@@ -523,7 +686,8 @@ std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsid
     PathMapper paths;
     for (size_t i = 0; i < count; ++i) {
         struct stat st;
-        if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && S_ISDIR(st.st_mode)))
+        // Never in place of a folder, FIFO, socket or device.
+        if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && !S_ISREG(st.st_mode)))
             continue;
         folder[i] = fs::path(dst[i]).parent_path().string();
         todo.push_back(i);
@@ -604,7 +768,7 @@ bool WriteWholeFile(const CString& devicePath, const std::string& bytes)
         return false;
     }
     struct stat st;
-    if (Stat(dst, st) && S_ISDIR(st.st_mode)) {
+    if (Stat(dst, st) && !S_ISREG(st.st_mode)) { // a folder, FIFO, socket or device
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
@@ -705,15 +869,8 @@ bool DeviceFile::Open(const CString& devicePath, const char* mode)
     }
     struct stat st;
     m_created = !Stat(m_host, st);
-    std::string m = mode ? mode : "rb";
-    if (m.find('e') == std::string::npos)
-        m += 'e'; // close on exec
-    m_file = std::fopen(m_host.c_str(), m.c_str());
-    if (!m_file) {
-        SetLastError(ErrnoToError(errno));
-        return false;
-    }
-    return true;
+    m_file = OpenRegularStream(m_host, mode);
+    return m_file != nullptr;
 }
 
 bool DeviceFile::Close(bool durable)
@@ -740,13 +897,7 @@ std::FILE* OpenDeviceFile(const CString& devicePath, const char* mode)
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
-    std::string m = mode ? mode : "rb";
-    if (m.find('e') == std::string::npos)
-        m += 'e';
-    std::FILE* f = std::fopen(h.c_str(), m.c_str());
-    if (!f)
-        SetLastError(ErrnoToError(errno));
-    return f;
+    return OpenRegularStream(h, mode);
 }
 
 bool CloseDeviceFile(std::FILE* f, bool durable)
@@ -802,7 +953,7 @@ HANDLE FindFirstFile(LPCWSTR pattern, WIN32_FIND_DATA* data)
         std::string n = e->d_name;
         if (n == "." || n == "..")
             continue;
-        if (platform::WildcardMatch(last, CString::FromUtf8(n)))
+        if (platform::WildcardMatch(last, platform::FileNameFromHost(n)))
             names.push_back(n);
     }
     ::closedir(d);
@@ -819,7 +970,7 @@ HANDLE FindFirstFile(LPCWSTR pattern, WIN32_FIND_DATA* data)
             fd.nFileSizeLow = DWORD(uint64_t(st.st_size) & 0xffffffffu);
             fd.nFileSizeHigh = DWORD(uint64_t(st.st_size) >> 32);
         }
-        std::wstring w = CString::FromUtf8(n).str();
+        std::wstring w = platform::FileNameFromHost(n).str();
         if (w.size() >= MAX_PATH)
             continue;
         std::copy(w.begin(), w.end(), fd.cFileName);
@@ -879,7 +1030,7 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         SetLastError(ERROR_FILE_EXISTS);
         return FALSE;
     }
-    if (targetExists && (S_ISDIR(dt.st_mode) || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino))) {
+    if (targetExists && (!S_ISREG(dt.st_mode) || (dt.st_dev == st.st_dev && dt.st_ino == st.st_ino))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
@@ -894,7 +1045,7 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         SetLastError(ErrnoToError(errno));
         return FALSE;
     }
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenRegular(src, O_RDONLY);
     bool ok = in >= 0;
     DWORD err = ok ? 0 : ErrnoToError(errno);
     std::vector<char> buf(1 << 16);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef MAX_PATH
@@ -52,7 +53,9 @@ BOOL FindNextFile(HANDLE find, WIN32_FIND_DATA* data);
 BOOL FindClose(HANDLE find);
 
 // CopyFile replaces the target as a whole or not at all (a failed copy leaves it
-// as it was); it fails when the target exists and failIfExists is set.
+// as it was); it fails when the target exists and failIfExists is set. Only a
+// regular file is copied, and only over a regular file: a FIFO, socket or device
+// on either side is refused (ERROR_ACCESS_DENIED) without waiting on it.
 BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists);
 BOOL DeleteFile(LPCWSTR path);
 // Fails (ERROR_ALREADY_EXISTS) when the target exists.
@@ -90,13 +93,21 @@ bool MapDevicePath(const CString& devicePath, std::string& hostPath);
 std::string HostPath(const CString& devicePath);
 
 // Makes a name that comes from outside (a list name, an imported file name) one
-// safe path component: "\", "/", ":", "*", "?", '"', "<", ">", "|" and control
-// characters become "_", trailing blanks and dots go, "." and ".." and empty names
-// become "_", and the name is cut to 120 characters.
+// safe path component: "\", "/", ":", "*", "?", '"', "<", ">", "|", control
+// characters and what is no character (surrogates, beyond U+10FFFF) become "_",
+// trailing blanks and dots go, "." and ".." and empty names become "_", and the
+// name is cut to 120 characters.
 CString SafeFileName(const CString& name);
 
-// The one case folding of file names: the one with which names are looked up.
-// Two names that fold alike name the same file.
+// The one conversion of names between the device and Linux. A Linux name is UTF-8;
+// each byte of it that is no part of valid UTF-8 is given as U+DC80..U+DCFF (the
+// byte plus 0xDC00), and such a character stands for that byte again, so that a
+// name that FindFirstFile gives opens the file of those very bytes.
+CString FileNameFromHost(std::string_view host);
+std::string HostFileName(const CString& name);
+
+// The one case folding of file names, over the Linux bytes of a name: the one with
+// which names are looked up. Two names that fold alike name the same file.
 CString FoldFileName(const CString& name);
 bool SameFileName(const CString& a, const CString& b);
 
@@ -123,12 +134,14 @@ public:
     // False (SetLastError, the file left as it was) when it cannot be set aside: missing,
     // a folder, or not to be renamed.
     bool Add(const CString& devicePath);
-    // Every file of a folder whose name matches the pattern's last component ("\*.dat":
-    // "*" and "?", without regard to case, as FindFirstFile matches), folders and links to
-    // folders not, in name order; the temporary files that a set-aside of such a file left
-    // there (a process killed on its way) are taken up as set aside already. False at the
-    // first file that cannot be set aside (its name in failed); the ones before stay set aside.
-    bool AddMatching(const CString& pattern, CString* failed = nullptr);
+    // Every regular file of a folder whose name matches the pattern's last component
+    // ("\*.dat": "*" and "?", without regard to case, as FindFirstFile matches), in name
+    // order; the temporary files that a set-aside of such a file left there (a process
+    // killed on its way) are taken up as set aside already. Folders are passed over; a FIFO,
+    // socket or device (or a link to one) is left alone, never opened, and named in
+    // leftAlone. False at the first file that cannot be set aside (its name in failed); the
+    // ones before stay set aside.
+    bool AddMatching(const CString& pattern, CString* failed = nullptr, std::vector<CString>* leftAlone = nullptr);
     // Every file set aside takes its name again (one that cannot stays under its temporary
     // name, for a later set-aside to take up); nothing is set aside any more.
     void PutBack();
@@ -167,12 +180,16 @@ bool CanRemoveFile(const CString& devicePath);
 
 bool FileExists(const CString& devicePath);   // a file or a folder
 bool FolderExists(const CString& devicePath);
+// A regular file (through links): not a folder, FIFO, socket or device.
+bool PlainFileExists(const CString& devicePath);
 // Size in bytes of a file, -1 when missing or a folder.
 int64_t FileSize(const CString& devicePath);
 // Does the name match the pattern ("*" and "?", without regard to case)?
 bool WildcardMatch(const CString& pattern, const CString& name);
 
 // A file of the device opened with fopen modes ("rb", "wb", "ab", "r+b", ...).
+// Only a regular file is opened (or created): a FIFO, socket or device is refused
+// without waiting on it (ERROR_ACCESS_DENIED), and so is a folder.
 // Close(true) is a durable close: the data (and a new file's folder entry) are on
 // disk when it returns. The destructor closes without syncing.
 class DeviceFile {
@@ -195,7 +212,7 @@ private:
     bool m_created = false;
 };
 
-// fopen of a device path (nullptr when refused or failed).
+// fopen of a device path, regular files only as DeviceFile (nullptr when refused or failed).
 std::FILE* OpenDeviceFile(const CString& devicePath, const char* mode);
 // fclose; with durable, flushes and syncs first. False on any failure.
 bool CloseDeviceFile(std::FILE* f, bool durable);

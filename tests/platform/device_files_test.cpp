@@ -1,5 +1,6 @@
 // Device paths, case-insensitive lookup, wildcard search and the file operations.
 #include "DeviceFiles.h"
+#include "FifoGuard.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,8 @@ TEST(DevicePaths, SafeFileNameGivesOneHarmlessComponent)
         {L"C:x*y?\"<>|", L"C_x_y_____"},
         {L"tab\there\n", L"tab_here_"},
         {L"name. . ", L"name"},
+        {L"a\xd800" L"b\xdcff" L"c", L"a_b_c"}, // what a text of no valid UTF-8 reads as
+        {L"x\x1fffff", L"x_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::SafeFileName(c.in), CString(c.out)) << CString(c.in).ToUtf8();
@@ -357,4 +360,87 @@ TEST(WholeFiles, AFileThatCannotBeWrittenLeavesNothingBehindAndTheOthersStand)
         EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
     }
     EXPECT_EQ(Names(dev.root()), (std::vector<std::string>{"BAD.DAT", "GOOD.DAT"}));
+}
+
+// Names that are no valid UTF-8 (another encoding, cut short, overlong forms, encoded
+// surrogates): a name found is a name that opens the file of its very bytes, and two
+// names are one file exactly when the lookup takes them for one.
+TEST(DevicePaths, NamesThatAreNoValidUtf8AreFoundAndOpenedByTheirBytes)
+{
+    TestDevice dev;
+    const std::string names[] = {"\xff\xfe.dat", "caf\xe9.dat", "a\xc3.dat", "\xc0\xaf.dat", "\xed\xa0\x80.dat",
+                                 "\xed\xb0\x80.dat", "\xf4\x90\x80\x80.dat", "\xc4\x8dierny.dat"};
+    for (const std::string& n : names)
+        Write(dev.path("WDL_CE/Import/" + n), "bytes of " + n);
+    std::vector<std::wstring> found = Find(L"\\WDL_CE\\Import\\*.dat");
+    ASSERT_EQ(found.size(), std::size(names));
+    for (const std::wstring& name : found) {
+        const std::string bytes = platform::HostFileName(name);
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(platform::FileNameFromHost(bytes), CString(name));
+        const CString path = L"\\WDL_CE\\Import\\" + CString(name);
+        EXPECT_EQ(platform::HostPath(path), dev.path("WDL_CE/Import/" + bytes));
+        std::FILE* f = platform::OpenDeviceFile(path, "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[64] = {};
+        EXPECT_EQ(std::string(buf, std::fread(buf, 1, sizeof buf, f)), "bytes of " + bytes);
+        std::fclose(f);
+        EXPECT_TRUE(MoveFile(path, path + L".x"));
+        EXPECT_TRUE(DeleteFile(path + L".x"));
+    }
+    EXPECT_TRUE(fs::is_empty(dev.path("WDL_CE/Import")));
+    // Valid names convert as UTF-8; a character that stands for a byte is that byte again.
+    EXPECT_EQ(platform::HostFileName(L"\u010dierny"), "\xc4\x8dierny");
+    EXPECT_EQ(platform::FileNameFromHost("\xc4\x8dierny"), CString(L"\u010dierny"));
+    EXPECT_EQ(platform::FileNameFromHost("\xff"), CString(L"\xdcff"));
+
+    // The check of names and the lookup agree: names whose bytes are not the same stay
+    // apart, however their text reads (each encoded surrogate, its bytes escaped, is a
+    // different name), while case still folds.
+    EXPECT_FALSE(platform::SameFileName(platform::FileNameFromHost("\xed\xa0\x80"), platform::FileNameFromHost("\xed\xb0\x80")));
+    EXPECT_FALSE(platform::SameFileName(platform::FileNameFromHost("\xff"), L"\ufffd"));
+    EXPECT_FALSE(platform::SameFileName(CString(L"\xd800"), CString(L"\xdc00")));
+    EXPECT_TRUE(platform::SameFileName(L"\u010cIERNY\xdcff", L"\u010dierny\xdcff"));
+    Write(dev.path("\xed\xa0\x80.DAT"), "first");
+    EXPECT_EQ(platform::HostPath(CString(L"\\\xdc00.DAT")), dev.path("\xed\xb0\x80.DAT")); // no other file taken for it
+}
+
+// No operation on a file waits on a FIFO (or opens another non-regular file) that has
+// the name of one: it is refused, and the FIFO is left as it is.
+TEST(DeviceFileOps, NoOperationWaitsOnAFifo)
+{
+    TestDevice dev;
+    Write(dev.path("GOOD.DAT"), "good");
+    fs::create_directories(dev.path("Storage Card"));
+    FifoGuard fifo(dev.path("OLD.DAT"));
+    FifoGuard cardFifo(dev.path("Storage Card/GOOD.DAT"));
+    for (const char* mode : {"rb", "wb", "ab", "r+b"}) {
+        SCOPED_TRACE(mode);
+        platform::DeviceFile f;
+        EXPECT_FALSE(f.Open(L"\\OLD.DAT", mode));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(platform::OpenDeviceFile(L"\\old.dat", mode), nullptr);
+    }
+    EXPECT_FALSE(CopyFile(L"\\OLD.DAT", L"\\Storage Card\\OLD.DAT", FALSE));
+    EXPECT_FALSE(CopyFile(L"\\GOOD.DAT", L"\\Storage Card\\GOOD.DAT", FALSE));
+    EXPECT_FALSE(platform::WriteWholeFile(L"\\OLD.DAT", "new"));
+    EXPECT_EQ(platform::WriteWholeFiles({{L"\\OLD.DAT", "new"}, {L"\\NEW.DAT", "new"}}), (std::vector<bool>{false, true}));
+    EXPECT_FALSE(platform::PlainFileExists(L"\\OLD.DAT"));
+    EXPECT_TRUE(platform::PlainFileExists(L"\\GOOD.DAT"));
+    std::string bytes;
+    EXPECT_EQ(platform::ReadOutsideFile(L"\\OLD.DAT", 100, bytes), platform::ReadResult::Refused);
+    {
+        // Set aside with the files of its pattern, it is left alone and named; the others go.
+        platform::SetAsideFiles old;
+        std::vector<CString> leftAlone;
+        EXPECT_TRUE(old.AddMatching(L"\\*.dat", nullptr, &leftAlone));
+        EXPECT_EQ(leftAlone, (std::vector<CString>{CString(L"OLD.DAT")}));
+        platform::WriteWholeFiles({{L"\\OTHER.DAT", "x"}}, &old);
+    }
+    EXPECT_FALSE(fs::exists(dev.path("GOOD.DAT")));
+    EXPECT_TRUE(fs::is_fifo(dev.path("OLD.DAT")));
+    EXPECT_TRUE(fs::is_fifo(dev.path("Storage Card/GOOD.DAT")));
+    EXPECT_FALSE(fs::exists(dev.path("Storage Card/OLD.DAT")));
+    EXPECT_FALSE(fifo.Fired());
+    EXPECT_FALSE(cardFifo.Fired());
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 
 #include "CodePage.h"
 #include "DatFile.h"
+#include "FifoGuard.h"
 #include "Registry.h"
 #include "Schema.h"
 #include "TestDevice.h"
@@ -513,6 +515,7 @@ TEST_F(DatTest, NamesThatNameTheSameFileAreCaughtWhateverTheLocale)
         {"\xC5\xBD" "ILINA", "\xC5\xBE" "ilina"}, // ŽILINA, žilina
         {"\xC5\xBF" "klad", "Sklad"},              // ſklad
         {"a/b", "A:B"},
+        {"\xED\xA0\x80", "\xED\xB0\x80"},           // stored as no valid UTF-8 (encoded surrogates)
     };
     for (const auto& [first, second] : pairs) {
         SCOPED_TRACE(first + " / " + second);
@@ -699,17 +702,19 @@ TEST_F(DatTest, ValueTooWideForItsColumnKeepsTheListBack)
     EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "1"}, {"2", "1"}, {"3", "2"}, {"4", "1"}}));
 }
 
-TEST_F(DatTest, UnreadableImportFileIsKeptAndCreatesNoList)
+// A file named in another encoding (no valid UTF-8) is read by the bytes of its name,
+// imported and removed like any other.
+TEST_F(DatTest, ImportFileNamedInAnotherEncodingIsReadByItsBytes)
 {
-    // A name in another encoding: listed, but it cannot be opened by its name.
-    WriteBytes(dev.path("WDL_CE/Import/\xff\xfe.dat"), "AD");
-    fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/good.dat"));
+    const std::string names[] = {"\xff\xfe.dat", "Z\xe1soba.dat", "\xed\xa0\x80.dat"};
+    for (const std::string& name : names)
+        fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/" + name));
     DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
-    EXPECT_EQ(r.created, (std::vector<long>{1}));
-    EXPECT_EQ(r.kept.size(), 1u);
-    EXPECT_TRUE(fs::exists(dev.path("WDL_CE/Import/\xff\xfe.dat")));
-    EXPECT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{"1"}}));
+    EXPECT_EQ(r.created, (std::vector<long>{1, 2, 3}));
+    EXPECT_TRUE(r.kept.empty());
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(fs::is_empty(dev.path("WDL_CE/Import")));
+    EXPECT_EQ(Query("SELECT count(DISTINCT ID_File) FROM WDL_Vyrezy"), (Rows{{"3"}}));
 }
 
 TEST_F(DatTest, ImportThatCannotBeSavedKeepsTheFileAndLeavesNoRows)
@@ -814,4 +819,101 @@ TEST(DatText, DeviceNumberIsAtMostSixDigitsAndStable)
     platform::RegWriteString(HKEY_LOCAL_MACHINE, L"Platform", L"DeviceId", L"SN-00042");
     EXPECT_EQ(DatFile::GetDeviceNumber(), DatFile::DeviceNumberFromSerial(L"SN-00042"));
     EXPECT_LT(DatFile::GetDeviceNumber(), 1000000u);
+}
+
+// A FIFO of a DAT name in the root (or one that an export set aside before) is never
+// opened, which would wait for ever: the export leaves it alone, says so and goes on, at
+// every request; the list whose file would take its place keeps its mark.
+TEST_F(DatTest, ExportLeavesAFifoOfADatNameAloneAndGoesOn)
+{
+    FifoGuard fifo(dev.path("OLD.DAT"));
+    FifoGuard setAside(dev.path("X.DAT.wdltmp-abc123"));
+    AddList(1, "LES");
+    AddList(2, "OLD");
+    for (int request = 0; request < 2; ++request) {
+        SCOPED_TRACE(request);
+        boxes.clear();
+        warnings.clear();
+        Exec("UPDATE WDL_Hlavicka SET Prenos = 1");
+        DatFile::ExportResult r = DatFile::ExportAndMarkTransferred(-1, ui);
+        EXPECT_FALSE(r.failed);
+        EXPECT_EQ(r.written, (std::vector<long>{1}));
+        EXPECT_EQ(warnings, (std::vector<std::string>{"Súbor OLD.DAT|sa nedá vymazať!|"}));
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Could not create the file!"}));
+        EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"LES.DAT"}));
+        EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "2"}, {"2", "1"}}));
+        EXPECT_TRUE(fs::is_fifo(dev.path("OLD.DAT")));
+        EXPECT_TRUE(fs::is_fifo(dev.path("X.DAT.wdltmp-abc123")));
+    }
+    EXPECT_FALSE(fifo.Fired());
+    EXPECT_FALSE(setAside.Fired());
+}
+
+// Marks that cannot be written (here the commit cannot take the database, which another
+// program reads) are said to be so, not as a database that cannot be read.
+TEST_F(DatTest, MarksThatCannotBeWrittenAreSaidSo)
+{
+    AddList(1, "LES");
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM WDL_Hlavicka;", nullptr, nullptr, nullptr), SQLITE_OK);
+    DatFile::ExportResult r = DatFile::ExportAndMarkTransferred(-1, ui);
+    EXPECT_EQ(r.written, (std::vector<long>{1}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{"Chyba pri ukladaní dát|Zoznamy neboli označené|ako prenesené!"}));
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(Prenos(), (std::map<std::string, std::string>{{"1", "1"}}));
+}
+
+// Killed at any moment of an import, and at the moment between the list's commit and the
+// removal of its file above all: after a restart and another import the file has made its
+// list exactly once, and nothing of it is left in the import folder.
+TEST_F(DatTest, AnImportKilledOnItsWayMakesItsListOnceAfterARestart)
+{
+    const std::string child = std::string(WDL_BIN_DIR) + "/dat_import_child";
+    auto run = [&](const char* stopAt) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "WDL_STOP_AT=", 12) != 0)
+                env.emplace_back(*e);
+        if (stopAt)
+            env.push_back(std::string("WDL_STOP_AT=") + stopAt);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (WIFSTOPPED(status)) { // at the moment asked for: killed there
+            ::kill(pid, SIGKILL);
+            EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+            return std::string("killed");
+        }
+        return std::string(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "ended" : "failed");
+    };
+    const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
+    struct Moment {
+        const char* stopAt;
+        const char* listsWhenKilled;
+    } moments[] = {{"take", "0"}, {"taken", "0"}, {"removing", "1"}};
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.stopAt);
+        Exec("DELETE FROM WDL_Hlavicka; DELETE FROM WDL_Vyrezy; DELETE FROM WDL_Rovnacka; DELETE FROM WDL_Tyce;"
+             "DELETE FROM WDL_Rezivo;");
+        WriteBytes(dev.path("WDL_CE/Import/Zoznam.DAT"), file);
+        ASSERT_EQ(run(m.stopAt), "killed");
+        EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{m.listsWhenKilled}}));
+        for (int restart = 0; restart < 2; ++restart) {
+            EXPECT_EQ(run(nullptr), "ended");
+            EXPECT_EQ(Query("SELECT ID_File, Riadok28 FROM WDL_Hlavicka"), (Rows{{"1", "DLHYNAZO"}}));
+            EXPECT_EQ(Query("SELECT count(*), min(ID_File), max(ID_File) FROM "
+                            "(SELECT ID_File FROM WDL_Vyrezy UNION ALL SELECT ID_File FROM WDL_Rovnacka UNION ALL "
+                            "SELECT ID_File FROM WDL_Tyce UNION ALL SELECT ID_File FROM WDL_Rezivo)"),
+                      (Rows{{"4", "1", "1"}}));
+            EXPECT_TRUE(fs::is_empty(dev.path("WDL_CE/Import")));
+        }
+    }
 }

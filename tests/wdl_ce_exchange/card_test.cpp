@@ -1,9 +1,11 @@
 // Backup, restore and the copy of the DAT files to the storage card ("\Storage Card\",
 // else "\Speicherkarte\"), through the function menu's backup page.
 #include "ExchangeTest.h"
+#include "FifoGuard.h"
 
 #include "DeviceFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -226,6 +228,46 @@ TEST_F(Card, CardCopySucceedsOnlyWhenEveryFileArrived)
     // No list marked: no file, a failure as before.
     Key(L"Prenos na kartu");
     EXPECT_EQ(boxTexts, (Strings{L"Chyba pri ukladaní dát", L"na pamäťovú kartu!"}));
+}
+
+// A FIFO of a DAT name in the root is never opened (which would wait for ever): the export
+// leaves it alone and says so, and the copy to the card goes on with the lists' files.
+TEST_F(Card, CardCopyLeavesAFifoOfADatNameAlone)
+{
+    Start();
+    FifoGuard fifo(dev.path("OLD.DAT"));
+    fs::create_directories(dev.path(kStorageCard));
+    AddList(1, "PRVY", " ", 1, 2);
+    Key(L"Prenos na kartu");
+    EXPECT_EQ(boxTexts, (Strings{L"Súbor OLD.DAT", L"sa nedá vymazať!", L"Dáta boli uložené", L"na pamäťovú kartu."}));
+    EXPECT_EQ(Prenos(1), "2");
+    EXPECT_EQ(DatFiles(kStorageCard), DatFiles(""));
+    EXPECT_EQ(DatFiles("").size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(dev.path("OLD.DAT")));
+    EXPECT_FALSE(fs::exists(dev.path("Storage Card/OLD.DAT")));
+    EXPECT_FALSE(fifo.Fired());
+}
+
+// List names stored as no valid UTF-8: the names of their files are checked as the files
+// are looked up, so two lists never go into one file on the card while both are marked.
+TEST_F(Card, ListNamesOfNoValidUtf8GoEachIntoItsOwnFile)
+{
+    Start();
+    fs::create_directories(dev.path(kStorageCard));
+    AddList(1, "\xF7\xBF\xBF\xBF", " ", 1, 1);                   // beyond U+10FFFF
+    AddList(2, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", " ", 1, 2); // four U+FFFD
+    AddList(3, "\xED\xA0\x80", " ", 1, 3);                        // encoded surrogates
+    Key(L"Prenos na kartu");
+    ASSERT_EQ(boxTexts.size(), 5u); // the list's name as it reads, then
+    EXPECT_EQ(Strings(boxTexts.begin() + 1, boxTexts.end()),
+              (Strings{L"má rovnaký názov ako iný", L"a nebol prenesený!", L"Dáta boli uložené", L"na pamäťovú kartu."}));
+    // Lists 1 and 3 both make "_.DAT": the first is written, the second stays marked.
+    EXPECT_EQ(Prenos(1) + Prenos(2) + Prenos(3), "221");
+    auto card = DatFiles(kStorageCard);
+    EXPECT_EQ(card, DatFiles(""));
+    ASSERT_EQ(card.size(), 2u);
+    for (const auto& [name, bytes] : card)
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n') - 19, name == "_.DAT" ? 4 : 5) << name; // its pieces
 }
 
 } // namespace

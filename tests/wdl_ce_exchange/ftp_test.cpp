@@ -1,5 +1,6 @@
 // The FTP upload against a real FTP server on loopback (pyftpdlib).
 #include "ExchangeTest.h"
+#include "FifoGuard.h"
 
 #include <csignal>
 #include <filesystem>
@@ -142,6 +143,24 @@ TEST_F(Ftp, EveryMarkedListArrivesWholeAndBecomesTransferred)
     Upload();
     EXPECT_EQ(boxTexts, (Strings{L"Preniesť súbory?", L"Prenos bol úspešne", L"ukončený."}));
     EXPECT_TRUE(DatFiles("").empty());
+}
+
+// A FIFO of a DAT name in the root is never opened (which would wait for ever): the
+// export leaves it alone and says so, and the lists' files go up and are marked.
+TEST_F(Ftp, AFifoOfADatNameInTheRootIsLeftAlone)
+{
+    FtpPeer peer(serverRoot, "normal");
+    ASSERT_GT(peer.port(), 0);
+    UsePort(peer.port());
+    FifoGuard fifo(dev.path("OLD.DAT"));
+    Upload();
+    EXPECT_EQ(boxTexts, (Strings{L"Preniesť súbory?", L"Súbor OLD.DAT", L"sa nedá vymazať!", L"Prenos bol úspešne",
+                                 L"ukončený."}));
+    EXPECT_EQ(DatFiles("").size(), 2u);
+    EXPECT_TRUE(Stored() == DatFiles(""));
+    EXPECT_EQ(Marks(), "220");
+    EXPECT_TRUE(fs::is_fifo(dev.path("OLD.DAT")));
+    EXPECT_FALSE(fifo.Fired());
 }
 
 TEST_F(Ftp, ConnectionFailuresShowTheErrorNumberAndMarkNothing)

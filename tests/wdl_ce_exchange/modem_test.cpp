@@ -1,11 +1,13 @@
 // The modem transfer on "COM1", one end of a socat pseudo-terminal pair; a peer thread on
 // the other end plays the modem and the receiving station.
 #include "ExchangeTest.h"
+#include "FifoGuard.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <poll.h>
 #include <thread>
@@ -282,6 +284,24 @@ TEST_F(Modem, NothingMarkedSendsOnlyTheEnd)
     EXPECT_TRUE(peer.frames().empty());
     EXPECT_TRUE(peer.eot());
     EXPECT_EQ(Marks(), "000");
+}
+
+// A FIFO of a DAT name in the root is never opened: the export leaves it alone and says
+// so, and the transfer sends the lists' files only.
+TEST_F(Modem, AFifoOfADatNameInTheRootIsLeftAlone)
+{
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 0 WHERE ID_File = 2");
+    FifoGuard fifo(dev.path("OLD.DAT"));
+    ModemPeer peer(pty, Script{});
+    Transfer(peer);
+    EXPECT_EQ(boxTexts, (Strings{L"Súbor OLD.DAT", L"sa nedá vymazať!", L"Prenos bol úspešne", L"ukončený."}));
+    auto files = DatFiles("");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(peer.frames().size(), Lines(files.begin()->second).size());
+    EXPECT_TRUE(peer.eot());
+    EXPECT_EQ(Marks(), "200");
+    EXPECT_TRUE(std::filesystem::is_fifo(dev.path("OLD.DAT")));
+    EXPECT_FALSE(fifo.Fired());
 }
 
 TEST_F(Modem, AnUnacknowledgedFrameSkipsTheRestOfItsFileAndThatListStaysMarked)

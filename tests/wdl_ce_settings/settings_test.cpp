@@ -17,7 +17,9 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 void PrintTo(const CString& s, std::ostream* os) { *os << '"' << s.ToUtf8() << '"'; }
 
@@ -307,6 +309,34 @@ TEST_F(SettingsTest, FileIsKeptWhenAValueCannotBeStored)
     Import();
     EXPECT_FALSE(IniExists());
     EXPECT_EQ(GetFtpPassword(), L"abc");
+}
+
+// The whole file goes into the registry in one transaction: one durable commit (one
+// journal of the registry file made and removed), not one for each key.
+TEST_F(SettingsTest, WholeFileIsOneRegistryCommit)
+{
+    std::string ini = "[Firma]\n";
+    for (int n = 1; n <= 500; ++n)
+        ini += "Kluc" + std::to_string(n) + "=hodnota " + std::to_string(n) + "\n";
+    WriteIni(ini);
+    Profile::WriteProfileString(L"Firma", L"Firma1", L"before"); // the registry file is there
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Removals watched too: like events in a row would be folded into one.
+    ASSERT_GE(inotify_add_watch(watch, dev.root().c_str(), IN_CREATE | IN_DELETE), 0);
+    std::vector<CString> list = Import();
+    int journals = 0;
+    alignas(inotify_event) char buf[65536];
+    for (ssize_t got; (got = ::read(watch, buf, sizeof buf)) > 0;)
+        for (char* p = buf; p < buf + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+            if (const auto* e = reinterpret_cast<inotify_event*>(p); e->mask & IN_CREATE)
+                journals += std::string(e->name) == "registry.db-journal";
+    ::close(watch);
+    EXPECT_EQ(journals, 1);
+    EXPECT_EQ(list.size(), 501u);
+    EXPECT_FALSE(IniExists());
+    EXPECT_EQ(Profile::GetProfileString(L"Firma", L"Kluc500"), L"hodnota 500");
+    EXPECT_EQ(GetFirmLine(1), L"before");
 }
 
 TEST_F(SettingsTest, TableNamesEveryKeyOnce)

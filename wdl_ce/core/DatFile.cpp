@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -23,6 +24,11 @@ namespace DatFile {
 namespace {
 
 const wchar_t* const kImportFolder = L"\\WDL_CE\\Import\\";
+// An import file is taken before its list is committed: renamed in the import folder to
+// its name followed by this mark and the list's ID_File (a name that "*.dat" does not
+// match), the folder synced; after the commit the taken file is deleted. What a kill leaves
+// between is settled by FinishImports by whether that list is in the database.
+const wchar_t* const kTakenMark = L".wdlimport-";
 const wchar_t* const kMarker = L"\\WDL_CE\\Export\\export.tmp";
 // Larger import files are refused: a list of many thousand pieces stays far below.
 constexpr size_t kMaxImportFileBytes = 16u << 20;
@@ -401,13 +407,16 @@ void ImportHeaderLine(CVellDBDataset& h, const CString& tag, const CString& line
     }
 }
 
-// Reads one import file into a new list inside one transaction. FALSE (and nothing
-// kept) when a row could not be written or the commit failed.
-bool ImportText(Tables& t, const CString& content, long id)
+enum class Imported { Saved, NotSaved, NotTaken };
+
+// Reads one import file into a new list inside one transaction, which is committed only
+// once take() has taken the file. Nothing is kept when a row could not be written, the
+// file not be taken or the commit failed.
+Imported ImportText(Tables& t, const CString& content, long id, const std::function<bool()>& take)
 {
     CVellDBTransaction trans;
     if (!trans.IsActive())
-        return false;
+        return Imported::NotSaved;
 
     CVellDBDataset& h = t.header;
     h.ClearFields();
@@ -456,9 +465,49 @@ bool ImportText(Tables& t, const CString& content, long id)
         ok = h.SaveDS() != 0;
     if (!ok) {
         trans.Rollback();
-        return false;
+        return Imported::NotSaved;
     }
-    return trans.Commit() != 0;
+    if (!take()) {
+        trans.Rollback();
+        return Imported::NotTaken;
+    }
+    return trans.Commit() ? Imported::Saved : Imported::NotSaved;
+}
+
+// Renames an import file to its taken name; lasting (the folder synced) before it returns.
+bool TakeFile(const CString& path, const CString& taken)
+{
+    return MoveFile(path, taken) && platform::SyncParentFolder(platform::HostPath(taken));
+}
+
+// A taken import file (name in the import folder): deleted when its list is in the
+// database (the import was committed), else given its name again, or a free name beside
+// it when a new file has that name, for the next import to read it anew. False when it
+// stays taken without its list: the database could not tell, or no name was free.
+bool SettleTaken(const CString& name)
+{
+    const size_t mark = name.str().rfind(kTakenMark);
+    if (mark == std::wstring::npos || mark == 0)
+        return true; // not a name this program gives
+    const CString original = name.Left(int(mark)), number = name.Mid(int(mark + std::wcslen(kTakenMark)));
+    if (number.IsEmpty() || number.GetLength() > 9 || number.SpanIncluding(L"0123456789").GetLength() != number.GetLength())
+        return true;
+    const CString path = kImportFolder + name;
+    CVellDBOwnDataset h(theHlavicka);
+    h.Reset(L"ID_File = " + number);
+    if (h.ReadFailed())
+        return false;
+    if (!h.Eof()) {
+        DeleteFile(path); // should that fail, the next settling deletes it
+        return true;
+    }
+    for (int n = 0; n < 100; ++n) {
+        if (MoveFile(path, kImportFolder + (n ? CString::Formatted(L"%d-", n) : CString()) + original))
+            return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return false;
 }
 
 // The whole import file, or false when it is no plain file of the import folder (a
@@ -528,8 +577,10 @@ bool SayMarks(const Marks& m, bool committed, const DatFileUi& ui)
 {
     for (const CString& name : m.unmarked)
         Say(ui, L"Zoznam " + name, L"sa nedá označiť", L"ako prenesený!");
-    if (m.readFailed || !committed)
+    if (m.readFailed)
         Say(ui, L"Databáza sa nedá prečítať!", L"Zoznamy neboli označené", L"ako prenesené!");
+    else if (!committed) // the marks could not be written
+        Say(ui, L"Chyba pri ukladaní dát", L"Zoznamy neboli označené", L"ako prenesené!");
     return m.Clean() && committed;
 }
 
@@ -593,10 +644,13 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
     // are set aside at once (so are the temporary files of an export killed on its way),
     // on a thread of their own while the pieces are read, and their space is used for the
     // new files (see below).
+    // A FIFO or device of such a name is left alone (never opened, which could wait for
+    // ever); as the transfers send only regular files, the export goes on.
     platform::SetAsideFiles old;
     bool cleared = false;
     CString notCleared;
-    auto clear = [&] { cleared = old.AddMatching(L"\\*.dat", &notCleared); };
+    std::vector<CString> leftAlone;
+    auto clear = [&] { cleared = old.AddMatching(L"\\*.dat", &notCleared, &leftAlone); };
     std::jthread clearing;
     try {
         clearing = std::jthread(clear);
@@ -632,6 +686,8 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
     const bool piecesRead = readPieces();
     if (clearing.joinable())
         clearing.join();
+    for (const CString& name : leftAlone)
+        Say(ui, L"Súbor " + name, L"sa nedá vymazať!", CString());
     if (!piecesRead) { // nothing is written: the old files take their names again
         old.PutBack();
         return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
@@ -758,13 +814,29 @@ bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui)
     return ok;
 }
 
+bool FinishImports()
+{
+    bool settled = true;
+    for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*"))
+        settled = SettleTaken(name) && settled;
+    return settled;
+}
+
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
 {
     ImportResult result;
     Wait(ui, true);
+    // A file still taken without its list would be deleted as imported once a new list took
+    // that list's number: no list is made until it is settled.
+    const bool settled = FinishImports();
     Tables t;
     for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.dat")) {
         CString path = kImportFolder + name;
+        if (!settled) {
+            Say(ui, L"Súbor " + name, L"sa nedá uložiť!", CString());
+            result.kept.push_back(path);
+            continue;
+        }
         std::string bytes;
         if (!ReadImportFile(name, bytes)) {
             Say(ui, L"Súbor " + name, L"sa nedá prečítať!", CString());
@@ -786,18 +858,23 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
         if (t.header.MoveLastDS() && !t.header.Eof())
             id = t.header.Load(t.header.FindField(L"ID_File")).lVal + 1;
 
+        // The file is taken (renamed aside) just before its list commits, deleted after.
+        const CString takenName = name + kTakenMark + CString::Formatted(L"%ld", id);
+        const CString taken = kImportFolder + takenName;
         // Without the last number the new list could take an existing list's number.
-        if (t.header.ReadFailed() || !ImportText(t, platform::FromCodePage(bytes), id)) {
-            Say(ui, L"Súbor " + name, L"sa nedá uložiť!", CString());
+        const Imported imported = t.header.ReadFailed()
+            ? Imported::NotSaved
+            : ImportText(t, platform::FromCodePage(bytes), id, [&] { return TakeFile(path, taken); });
+        if (imported != Imported::Saved) {
+            if (platform::FileExists(taken)) // taken, but the commit failed
+                SettleTaken(takenName);
+            Say(ui, L"Súbor " + name, imported == Imported::NotTaken ? L"sa nedá vymazať!" : L"sa nedá uložiť!", CString());
             result.kept.push_back(path);
             continue;
         }
         currentFileId = id;
         result.created.push_back(id);
-        if (!DeleteFile(path)) {
-            Say(ui, L"Súbor " + name, L"sa nedá vymazať!", CString());
-            result.kept.push_back(path);
-        }
+        DeleteFile(taken); // should that fail, the next settling deletes it
     }
     Wait(ui, false);
     result.currentFileId = currentFileId;

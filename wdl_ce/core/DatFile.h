@@ -66,7 +66,14 @@ bool MarkTransferred(const DatFileUi& ui = {});
 bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui = {});
 
 // Imports every "*.dat" (any case) of "\WDL_CE\Import" into a new list, then deletes it.
+// Each file is taken (renamed aside in its folder) before its list is committed, so that
+// a kill at any moment never leaves the file to be read in again beside its list.
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});
+// Settles what an import killed on its way left: a file taken for a list that was
+// committed is deleted; one whose list was not takes its name again, to be imported anew.
+// Start-up runs it before anything can add a list, and every import first. False when
+// the database could not tell for a file (it stays taken, and no import makes a list).
+bool FinishImports();
 
 // Fixed-point text to the column's scaled number: blanks removed, the fraction padded
 // to the column's decimals (never cut), the point removed, read as "%lu"; "" gives 0.

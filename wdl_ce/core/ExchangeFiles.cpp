@@ -12,7 +12,9 @@ std::vector<CString> RootDatFiles()
     if (h == INVALID_HANDLE_VALUE)
         return names;
     do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        // Only regular files: a FIFO or device of such a name is never opened (it could
+        // wait for ever); the export has said that it is there.
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && platform::PlainFileExists(L"\\" + CString(fd.cFileName)))
             names.emplace_back(fd.cFileName);
     } while (FindNextFileW(h, &fd));
     FindClose(h);

@@ -8,8 +8,8 @@
 
 namespace exchange {
 
-// Names of the plain files of the root folder that match "*.dat" (any case), in name
-// order; folders are skipped.
+// Names of the regular files of the root folder that match "*.dat" (any case), in name
+// order; folders, FIFOs, sockets and devices are skipped.
 std::vector<CString> RootDatFiles();
 
 // The ID_File of the list whose file the export wrote under this name (any case),

@@ -9,6 +9,8 @@
 #include "Wnd.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace settings {
 
@@ -215,6 +217,11 @@ void ImportSettingsFile(CStringList& iniKeys)
         }
 
         iniKeys.RemoveAll();
+        // The whole file is one registry transaction: one durable commit, not one per key.
+        // The list takes the section lines and the names of the keys written once it is on
+        // disk (a key: true).
+        platform::RegistryBatch batch;
+        std::vector<std::pair<CString, bool>> listed;
         // Whole lines, however long: a line cut at a read buffer would store a cut
         // value and its tail as a key line of its own.
         CString section;
@@ -232,7 +239,7 @@ void ImportSettingsFile(CStringList& iniKeys)
             CString line = platform::FromCodePage(raw, codePage);
             if (line[0] == L'[') {
                 section = line.GetLength() >= 2 ? line.Mid(1, line.GetLength() - 2) : CString();
-                iniKeys.AddTail(line);
+                listed.emplace_back(line, false);
                 continue;
             }
             CString key, value;
@@ -253,10 +260,15 @@ void ImportSettingsFile(CStringList& iniKeys)
                 ? SetFtpPassword(value)
                 : Profile::WriteProfileString(section, key, value) != FALSE;
             if (stored)
-                iniKeys.AddTail(key);
+                listed.emplace_back(key, true);
             else
                 keep = true;
         }
+        const bool committed = batch.Commit();
+        keep = keep || !committed; // else nothing of it is stored
+        for (const auto& [text, isKey] : listed)
+            if (committed || !isKey)
+                iniKeys.AddTail(text);
         // Consumed once every value is stored; else kept for the next import.
         if (!keep)
             DeleteFileW(kSettingsFile);

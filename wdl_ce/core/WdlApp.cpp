@@ -616,6 +616,8 @@ BOOL CWdlApp::InitInstance()
 
     CreateDirectoryW(L"\\WDL_CE\\Import", nullptr);
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
+    // An import killed on its way is finished or undone before any list can be added.
+    DatFile::FinishImports();
 
     settings::PrinterSettings printer;
     printer.type = m_nPrinterType;
