@@ -151,7 +151,7 @@ const wchar_t* const kRelayWithout40C6[5] = {
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe",
 };
 
-// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (start measurements).
+// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (tests of a whole run).
 bool ExitAfterStart()
 {
     const char* v = std::getenv("WDL_EXIT_AFTER_START");
@@ -662,7 +662,7 @@ BOOL CWdlApp::InitInstance()
         return result;
     });
 
-    // Measurements of the start: end as soon as the main screen is up.
+    // A whole run for tests: end as soon as the main screen is up.
     if (ExitAfterStart())
         hidden->PostMessage(WM_CLOSE, 0, 0);
 
@@ -879,13 +879,6 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CLOSE && ExitAfterStart()) {
-        // The start measurement: the message loop has taken its first message.
-        std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count()));
-        std::fflush(stdout);
-    }
     if (VellMessageId == 0 || message != VellMessageId)
         return DefWindowProcW(hWnd, message, wParam, lParam);
     theApp.HandleRequest(lParam);
