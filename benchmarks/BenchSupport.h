@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the benchmark programs: child processes with their peak memory,
-// interleaved pairs and the figures printed from them.
+// Shared pieces of the benchmark programs: child processes, interleaved pairs and the
+// figures printed from them.
 #include <sqlite3.h>
 
 #include <string>
@@ -9,9 +9,7 @@
 namespace bench {
 
 struct ChildRun {
-    double shownMs = 0;  // spawn to the "WDL_SHOWN <ns>" mark (0 without one)
     double endMs = 0;    // spawn to the end of the process
-    long peakKb = 0;     // peak resident memory of the child
     long pageFaults = 0; // its minor and major page faults
 };
 

@@ -119,6 +119,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }
+    // The overview screen, built as the start builds it once the main screen is up.
+    theApp.FinishStart();
+    platform::PumpMessages();
     const std::string db = root + "/WDL_CE/WDL_CE.cdb";
     FillList(db);
     CurrentFileId = 1;
@@ -131,6 +134,10 @@ int main(int argc, char** argv)
         keysEvalMenu[k].m_nFlags |= KEYF_INVERT;
     CEvalMenuDlg& menu = *theApp.m_pEvalMenuDlg;
     CEvalViewDlg& view = *theApp.m_pEvalViewDlg;
+    if (!view.IsCreated() || !menu.IsCreated()) {
+        std::fprintf(stderr, "the evaluation screens were not built\n");
+        return 1;
+    }
 
     auto program = [&] {
         return Ms([&] {

@@ -1241,4 +1241,25 @@ bool SqlRecordset::IsDatabaseWithTable(const CString& dbPath, const CString& tab
     return ok;
 }
 
+std::optional<bool> SqlRecordset::QueryHasRow(const CString& dbPath, const std::string& sql)
+{
+    const std::string file = DeviceFile(dbPath);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return std::nullopt;
+    sqlite3* h = nullptr;
+    std::optional<bool> answer;
+    if (sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+                answer = rc == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(h);
+    return answer;
+}
+
 } // namespace platform::db

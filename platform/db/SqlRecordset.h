@@ -19,6 +19,7 @@
 // transaction begun, or the file's close. Begin/Commit/RollbackTransaction group
 // several statements into one durable transaction (they nest).
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,10 @@ public:
     // True when the file opens read-only as an intact database that has this table
     // (a text file, an empty or a damaged file is none).
     static bool IsDatabaseWithTable(const CString& dbPath, const CString& table);
+    // Whether a query gives a row, asked through a read-only connection of its own (which
+    // any thread may do while no other connection writes the file); nothing when it cannot
+    // be told (no database, no such table or column, the file busy).
+    static std::optional<bool> QueryHasRow(const CString& dbPath, const std::string& sql);
 
 private:
     struct Impl;

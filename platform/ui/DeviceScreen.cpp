@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -51,6 +53,73 @@ void ReleaseDeviceScreen()
 }
 
 bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+// The wait of AfterShownOnDisplay: a step that looks whether the display shows the device
+// screen (run by a 0 ms timer, so after every paint the layer has waiting), the display's
+// exposure of the screen that runs the step again, and the deadline.
+struct DisplayWait {
+    HWND h = nullptr;
+    std::function<void()> then;
+    UINT_PTR step = 0, deadline = 0;
+    QPointer<QWindow> watched;
+    QObject* watch = nullptr;
+};
+DisplayWait g_wait;
+
+void WaitStep(HWND, UINT, UINT_PTR, DWORD);
+
+class ExposeWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        // Qt paints the screen and hands it to the display while it takes this exposure.
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed() && !g_wait.step)
+            g_wait.step = SetTimer(nullptr, 0, 0, WaitStep);
+        return false;
+    }
+};
+
+void EndWait()
+{
+    if (g_wait.step)
+        KillTimer(nullptr, g_wait.step);
+    if (g_wait.deadline)
+        KillTimer(nullptr, g_wait.deadline);
+    if (g_wait.watched && g_wait.watch)
+        g_wait.watched->removeEventFilter(g_wait.watch);
+    delete g_wait.watch;
+    g_wait = DisplayWait{};
+}
+
+void RunThen()
+{
+    std::function<void()> then = std::move(g_wait.then);
+    EndWait();
+    if (then)
+        then();
+}
+
+void WaitStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    KillTimer(nullptr, g_wait.step);
+    g_wait.step = 0;
+    QWidget* screen = g_screen;
+    QWindow* window = screen && screen->isVisible() ? screen->windowHandle() : nullptr;
+    if (!platform::ui::Alive(g_wait.h) || !window)
+        return RunThen(); // nothing on the display to wait for
+    if (window->isExposed()) {
+        platform::ui::SyncDisplay(); // what is out of date on the display first
+        return RunThen();
+    }
+    if (!g_wait.watch) {
+        g_wait.watch = new ExposeWatch;
+        g_wait.watched = window;
+        window->installEventFilter(g_wait.watch);
+    }
+}
+
+void WaitDeadline(HWND, UINT, UINT_PTR, DWORD) { RunThen(); }
 
 } // namespace
 
@@ -100,5 +169,16 @@ void* DeviceScreenWidget()
 {
     ui::SyncEditsToQt(); // the screen as the program left it
     return ui::DeviceScreen();
+}
+
+void AfterShownOnDisplay(HWND h, std::function<void()> then, DWORD maxWaitMs)
+{
+    EndWait();
+    if (!then)
+        return;
+    g_wait.h = h;
+    g_wait.then = std::move(then);
+    g_wait.step = SetTimer(nullptr, 0, 0, WaitStep);
+    g_wait.deadline = SetTimer(nullptr, 0, maxWaitMs, WaitDeadline);
 }
 } // namespace platform

@@ -640,5 +640,12 @@ void* WidgetOf(HWND h);
 unsigned long long WindowsChangeCount();
 // The device screen's Qt widget: the one 240 x 320 window that shows every top-level window.
 void* DeviceScreenWidget();
+// Runs `then` from the message queue once the device screen, with the window h on it, is
+// on the display: as soon as the display shows the device screen (exposed) and nothing the
+// layer has to paint waits, what is out of date is put on the display (as UpdateWindow
+// does), then `then` runs. Work that must not hold back what the user sees first comes
+// after it. When the display has not shown the screen after maxWaitMs, `then` runs all
+// the same. A later call replaces one that waits (a call without `then` only ends it).
+void AfterShownOnDisplay(HWND h, std::function<void()> then, DWORD maxWaitMs);
 
 } // namespace platform

@@ -2,6 +2,8 @@
 #include "Probe.h"
 
 #include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <random>
@@ -113,6 +115,39 @@ TEST_F(Messages, PaintsComeInCreationOrderAndAHiddenWindowsWhenItIsShown)
     hidden.ShowWindow(SW_SHOW);
     platform::PumpMessages();
     EXPECT_EQ(paints(), (std::vector<const void*>{&hidden, &child}));
+}
+
+TEST_F(Messages, WorkAfterTheFirstFrameWaitsForTheScreenOnTheDisplayAndItsPaints)
+{
+    ProbeWnd p;
+    CreateProbe(p, WS_POPUP | WS_VISIBLE);
+    auto* screen = static_cast<QWidget*>(platform::DeviceScreenWidget());
+    bool ran = false, exposed = false;
+    size_t paintsBefore = 0;
+    platform::AfterShownOnDisplay(p.m_hWnd, [&] {
+        ran = true;
+        exposed = screen->windowHandle() && screen->windowHandle()->isExposed();
+        paintsBefore = size_t(std::count_if(ProbeLog().begin(), ProbeLog().end(),
+                                            [&](const Rec& r) { return r.who == &p && r.msg == WM_PAINT; }));
+    }, 60000);
+    EXPECT_FALSE(ran); // nothing before the message loop turns
+    for (int i = 0; i < 500 && !ran; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        platform::PumpMessages();
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(exposed);
+    EXPECT_EQ(paintsBefore, 1u); // the window's own paint came first
+
+    // A call without work ends a wait.
+    bool again = false;
+    platform::AfterShownOnDisplay(p.m_hWnd, [&] { again = true; }, 0);
+    platform::AfterShownOnDisplay(nullptr, nullptr, 0);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        platform::PumpMessages();
+    }
+    EXPECT_FALSE(again);
 }
 
 TEST_F(Messages, CharFollowsItsKeyBeforeMessagesPostedByTheKeyHandler)

@@ -155,11 +155,12 @@ std::string X11Session::Start(const std::string& deviceRoot)
 std::string X11Session::StartProgram()
 {
     const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
-    m_app = Spawn({std::string(WDL_BIN_DIR) + "/WDL_CE"},
-                  {"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root, "WDL_SOUND=0", "TZ=UTC",
-                   "PATH=" + m_pathDir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
-                   "DBUS_SESSION_BUS_ADDRESS"},
-                  log);
+    std::vector<std::string> env{"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root,
+                                 "WDL_SOUND=0", "TZ=UTC",
+                                 "PATH=" + m_pathDir + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin"),
+                                 "DBUS_SESSION_BUS_ADDRESS"};
+    env.insert(env.end(), m_programEnv.begin(), m_programEnv.end());
+    m_app = Spawn({std::string(WDL_BIN_DIR) + "/WDL_CE"}, env, log);
     if (m_app <= 0)
         return "WDL_CE did not start";
     const auto until = Clock::now() + kDeadline;

@@ -19,6 +19,8 @@ public:
     std::string Start(const std::string& deviceRoot);
     // Ends the program and starts it again on the same display and device folder.
     std::string Restart();
+    // Environment entries ("NAME=value") of the program's next starts.
+    void SetProgramEnv(std::vector<std::string> env) { m_programEnv = std::move(env); }
     void Stop();
     ~X11Session() { Stop(); }
 
@@ -79,6 +81,7 @@ private:
     std::string m_root;
     std::string m_window; // X window id of the device screen
     std::string m_pathDir; // the PATH stand-ins
+    std::vector<std::string> m_programEnv;
     pid_t m_watch = -1;
     std::string m_watchLog;
     mutable xcb_connection_t* m_xcb = nullptr; // Grab's own connection to the display

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "AppProfile.h"
@@ -18,6 +19,7 @@
 #include "Registry.h"
 #include "Schema.h"
 #include "Settings.h"
+#include "SqlRecordset.h"
 #include "VellDBDialog.h"
 #include "VellKeyboard.h"
 
@@ -149,11 +151,26 @@ const wchar_t* const kRelayWithout40C6[5] = {
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe",
 };
 
-// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (start measurements).
+// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (tests of a whole run).
 bool ExitAfterStart()
 {
     const char* v = std::getenv("WDL_EXIT_AFTER_START");
     return v && v[0] == '1';
+}
+
+// WDL_HOLD_SCREENS=<file> (tests): the other screens are built only once that file is
+// gone; the program says so by making "<file>.held" and waits on its one thread, as if
+// their building took that long.
+void HoldTheScreens()
+{
+    const char* file = std::getenv("WDL_HOLD_SCREENS");
+    if (!file || !*file)
+        return;
+    const std::string hold = file;
+    if (FILE* f = std::fopen((hold + ".held").c_str(), "w"))
+        std::fclose(f);
+    while (std::filesystem::exists(hold))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 DatFile::DatFileUi DatUi()
@@ -346,17 +363,29 @@ void CWdlApp::OpenHeaderTable()
     theHlavicka.Reset(CString());
 }
 
-void CWdlApp::MoveOldListNames()
+namespace {
+// The rows whose name may still stand in the old column (the walk's own test decides).
+constexpr wchar_t kOldNameRows[] = L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '";
+} // namespace
+
+void CWdlApp::MoveOldListNames(std::optional<bool> found)
 {
-    // Only the rows whose name may still stand in the old column are walked (the test
-    // below decides), so that a start does not read every list; a table whose column
-    // there has another name is walked whole.
+    // Only the rows whose name may still stand in the old column are walked, so that a
+    // start does not read every list; a table whose column there has another name is
+    // walked whole.
     theHlavicka.Reset(CString());
     const CVORecordset* rs = theHlavicka.m_pRecordset;
     const int column = theHlavicka.FindField(L"Nazov");
     if (rs && rs->IsOpen() && column >= 0 && column < rs->GetFieldCount() &&
-        rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0)
-        theHlavicka.Reset(L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '");
+        rs->GetFieldName(column).CompareNoCase(L"Nazov") == 0) {
+        if (found == false) {
+            // Nothing to walk: no cursor is left open over every list (the next write would
+            // read all its keys first).
+            theHlavicka.Close();
+            return;
+        }
+        theHlavicka.Reset(kOldNameRows);
+    }
     while (!theHlavicka.Eof()) {
         CString name = theHlavicka.LoadFormated(L"Nazov");
         if (!name.IsEmpty() && name[0] != L' ') {
@@ -400,6 +429,7 @@ void CWdlApp::FinishStart()
     if (m_bScreensBuilt || !m_bStarted)
         return;
     m_bScreensBuilt = true;
+    HoldTheScreens();
     // Building a screen gives its first control the focus, as the dialog manager does;
     // the control that had it gets it back. The list selection fills itself when built.
     HWND focus = ::GetFocus();
@@ -466,6 +496,12 @@ void CWdlApp::RegisterRunAtEvents()
     CeRunAppAtEvent(kSlavePath, NOTIFICATION_EVENT_NET_CONNECT);
 }
 
+void CWdlApp::LookForOldListNames()
+{
+    m_oldNamesFound = platform::db::SqlRecordset::QueryHasRow(
+        g_DBPath, (L"SELECT 1 FROM " + theHlavicka.m_strTable + L" WHERE " + kOldNameRows + L" LIMIT 1").ToUtf8());
+}
+
 void CWdlApp::StartBesideWindowSystem()
 {
     // Single instance, before anything of the device is touched (the runtime install too).
@@ -473,6 +509,10 @@ void CWdlApp::StartBesideWindowSystem()
     if (m_bSecondInstance)
         return;
     CVellADOCEApp::StartBesideWindowSystem();
+    // The search for old list names reads every list: it is done beside the window system
+    // coming up, through a connection of its own, before the start opens the database.
+    m_oldNamesLook = std::make_unique<platform::WorkAhead>([this] { LookForOldListNames(); });
+    m_oldNamesLook->Start();
 }
 
 BOOL CWdlApp::InitInstance()
@@ -548,8 +588,14 @@ BOOL CWdlApp::InitInstance()
     m_pInfoDlg->UpdateWindow();
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
 
+    // The look for old list names ends before the start's own connection opens the file.
+    if (!m_oldNamesLook)
+        m_oldNamesLook = std::make_unique<platform::WorkAhead>([this] { LookForOldListNames(); });
+    m_oldNamesLook->Finish();
     OpenHeaderTable();
-    MoveOldListNames();
+    MoveOldListNames(m_oldNamesFound);
+    m_oldNamesLook.reset();
+    m_oldNamesFound.reset();
     if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
         name->m_nLen = 10;
     EnsurePieceIndexes();
@@ -598,7 +644,10 @@ BOOL CWdlApp::InitInstance()
 
     m_wedge.Bind();
     m_bStarted = true;
-    ::SetTimer(hidden->m_hWnd, kFinishStartTimer, 0, nullptr);
+    // The other screens are built once the main screen is on the display, so that they do
+    // not hold back the first frame the user sees.
+    if (MainScreen())
+        platform::AfterShownOnDisplay(MainScreen()->m_hWnd, [this] { FinishStart(); }, kScreensLatestMs);
 
     // Requests from other processes run only from here on, one at a time (a request
     // that arrives in a box of the running one waits for its end), and never inside an
@@ -613,7 +662,7 @@ BOOL CWdlApp::InitInstance()
         return result;
     });
 
-    // Measurements of the start: end as soon as the main screen is up.
+    // A whole run for tests: end as soon as the main screen is up.
     if (ExitAfterStart())
         hidden->PostMessage(WM_CLOSE, 0, 0);
 
@@ -629,6 +678,10 @@ int CWdlApp::ExitInstance()
     if (m_registrations && m_registrations->Cancel())
         m_bEventsSet = true; // cleared below
     m_registrations.reset();
+    if (m_oldNamesLook)
+        m_oldNamesLook->Cancel();
+    m_oldNamesLook.reset();
+    m_oldNamesFound.reset();
     m_bInstanceTaken = false;
     if (m_bSecondInstance) {
         // The running instance's keys, events and task bar stay as they are.
@@ -639,6 +692,7 @@ int CWdlApp::ExitInstance()
         return CWinApp::ExitInstance();
     }
     m_server.Close();
+    platform::AfterShownOnDisplay(nullptr, nullptr, 0); // the other screens are not built now
     g_Connection.SetTransactionsEndedHook(nullptr);
     if (m_bStarted)
         m_wedge.Release();
@@ -748,7 +802,6 @@ std::optional<LRESULT> CWdlApp::OnOutsideRequest(const platform::ClassRequest& r
 {
     if (!IsRelayRequest(request, VellMessageId))
         return std::nullopt;
-    FinishStart();
     if (request.kind == platform::ClassRequest::KeyEvent) {
         keybd_event(BYTE(request.wParam), 0, DWORD(request.lParam), 0);
         return 0;
@@ -769,6 +822,9 @@ bool CWdlApp::ListScreenActive() const
 
 void CWdlApp::HandleRequest(LPARAM code)
 {
+    // A request that comes before the other screens are built has them built first: it
+    // works on the list selection or on the active entry screen.
+    FinishStart();
     // The export and the import leave CurrentFileId at the last list they handled, for
     // the list selection to select; a screen that works on a list keeps its list.
     const long current = CurrentFileId;
@@ -823,18 +879,6 @@ void CWdlApp::HandleRequest(LPARAM code)
 
 LRESULT HiddenWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == kFinishStartTimer) {
-        ::KillTimer(hWnd, kFinishStartTimer);
-        theApp.FinishStart();
-        return 0;
-    }
-    if (message == WM_CLOSE && ExitAfterStart()) {
-        // The start measurement: the message loop has taken its first message.
-        std::printf("WDL_SHOWN %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::steady_clock::now().time_since_epoch())
-                                              .count()));
-        std::fflush(stdout);
-    }
     if (VellMessageId == 0 || message != VellMessageId)
         return DefWindowProcW(hWnd, message, wParam, lParam);
     theApp.HandleRequest(lParam);

@@ -8,6 +8,7 @@
 // creation, requests and shut-down skip.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "BarcodeWedge.h"
 #include "Coll.h"
@@ -47,8 +48,9 @@ constexpr LPARAM VELLMSG_SCAN = 52;
 
 // The hidden window's class; other processes see it as "WCE_clsWDL_CE".
 inline constexpr wchar_t kHiddenWndClass[] = L"clsWDL_CE";
-// Timer of the hidden window that builds the remaining screens after start-up.
-inline constexpr UINT_PTR kFinishStartTimer = 0x57A7;
+// How long start-up waits for the display to show the main screen before it builds the
+// other screens all the same (a display that never shows the program's window).
+inline constexpr DWORD kScreensLatestMs = 2000;
 inline constexpr wchar_t kVellMessageName[] = L"WM_VELL_MESSAGE";
 // The application keys' registry (HKEY_LOCAL_MACHINE) and the relay's device path.
 inline constexpr wchar_t kShellKeys[] = L"Software\\Microsoft\\Shell\\Keys";
@@ -108,9 +110,10 @@ public:
     // Sends the marked lists through the modem on "COM1:" (ModemTransfer.cpp); always 1.
     int ModemTransfer();
     // The header table's checks of start-up: older layouts extended, old list names
-    // moved (also after a restore).
+    // moved (also after a restore). `found` is what a look made before said: false when
+    // no row has a name left in the old column, which then is not searched again.
     void OpenHeaderTable();
-    void MoveOldListNames();
+    void MoveOldListNames(std::optional<bool> found = std::nullopt);
 
     // ---- lookup client and barcode wedge ----------------------------------------------
     int NetCreate() { return m_lookup.NetCreate(); }
@@ -150,8 +153,9 @@ public:
     // Refills the list selection (nothing without the screen).
     void FillListSelection();
     // Builds the screens that are not built yet. Start-up builds only the main screen and
-    // leaves the rest to the first turn of the message loop (the user sees the main screen
-    // sooner); a request, or a test, that comes first gets them built at once.
+    // leaves the rest until the main screen is on the display (the user sees it sooner); a
+    // request, or a test, that comes first gets them built at once, and a switch to a screen
+    // not built yet builds that one.
     void FinishStart();
 
     // The shell's application keys: F1..F6 run the command of 40C1..40C6.
@@ -226,6 +230,11 @@ private:
     bool m_bInstanceTaken = false;
     // The run-at-event registrations of the start, on a thread of their own.
     std::unique_ptr<platform::WorkAhead> m_registrations;
+    // Whether a list name still stands in the old column, looked at beside the start on a
+    // thread of its own (a search of every list), and its answer.
+    void LookForOldListNames();
+    std::unique_ptr<platform::WorkAhead> m_oldNamesLook;
+    std::optional<bool> m_oldNamesFound;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;
