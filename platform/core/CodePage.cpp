@@ -1,6 +1,7 @@
 #include "CodePage.h"
 #include "DeviceFiles.h"
 #include "Registry.h"
+#include "Utf8.h"
 
 #include <mutex>
 
@@ -62,25 +63,10 @@ char EncodeTable(const char16_t* table, wchar_t c)
 
 void AppendUtf8(std::string& out, char32_t c)
 {
-    if (c >= 0xD800 && c <= 0xDFFF)
-        c = U'?';
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0x110000)
         out += '?';
-    }
+    else
+        platform::AppendUtf8CodePoint(out, c);
 }
 
 std::wstring DecodeUtf8(std::string_view s)

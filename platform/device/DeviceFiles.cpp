@@ -1,4 +1,5 @@
 #include "DeviceFiles.h"
+#include "Utf8.h"
 
 #include <QString>
 
@@ -448,20 +449,8 @@ std::string HostFileName(const CString& name)
         const unsigned cp = unsigned(c);
         if (IsEscape(c)) {
             out += char(cp - 0xDC00);
-        } else if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
         } else {
-            out += char(0xF0 | ((cp >> 18) & 0x07));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
+            AppendUtf8CodePoint(out, cp);
         }
     }
     return out;

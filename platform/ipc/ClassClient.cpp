@@ -1,6 +1,7 @@
 // The wire of window classes and their sending side, without Qt (see ClassSocket.h).
 #include "ClassClient.h"
 #include "ClassSocket.h"
+#include "Utf8.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -33,21 +34,7 @@ std::string Utf8Of(std::wstring_view s)
         uint32_t c = uint32_t(wc);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
             c = 0xFFFD;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
+        platform::AppendUtf8CodePoint(out, c);
     }
     return out;
 }
