@@ -1,12 +1,26 @@
 #pragma once
-// Shared pieces of the benchmark programs: interleaved pairs and the figures printed from
-// them.
+// Shared pieces of the benchmark programs: child processes, interleaved pairs and the
+// figures printed from them.
 #include <sqlite3.h>
 
 #include <string>
 #include <vector>
 
 namespace bench {
+
+struct ChildRun {
+    double endMs = 0;    // spawn to the end of the process
+    long pageFaults = 0; // its minor and major page faults
+};
+
+// Runs a program to its end with extra environment entries ("NAME=value" replaces NAME).
+// Exits the benchmark when the program fails.
+ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env);
+
+// Starts a program in the background with the device folder `root` and the offscreen
+// platform; exits the benchmark when it cannot be started.
+int StartProgram(const std::string& program, const std::string& root);
 
 // Median and the spread (lowest and highest) of a set of figures.
 struct Figure {

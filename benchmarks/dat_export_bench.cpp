@@ -3,7 +3,10 @@
 // The yardstick: the sqlite3 shell dumping the same rows as CSV into a file, then syncing
 // the file. Both sides run in interleaved pairs; the lists are marked again (unmeasured)
 // before every export. Printed per size: medians, and the median of the per-pair ratios
-// with its spread. Target: at most 2x at 10 000, 100 000 and 1 000 000 pieces.
+// with its spread; and the program's memory: its peak before the first export (start and
+// the list selection), its peak after the exports, and what stays resident after them.
+// Targets: at most 1x at 100 000 pieces; the peak at 1 000 000 pieces at most 16 MB above
+// the one before.
 #include "BenchSupport.h"
 #include "WindowClassIpc.h"
 
@@ -14,7 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -58,25 +63,14 @@ void Fill(const std::string& dbFile, int lists, int pieces)
     sqlite3_close(h);
 }
 
-pid_t StartProgram(const std::string& program, const std::string& root)
+// A "VmHWM:" or "VmRSS:" figure of a process, in MB.
+double StatusMb(pid_t pid, const char* field)
 {
-    std::string envRoot = "WDL_DEVICE_ROOT=" + root;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("WDL_DEVICE_ROOT=", 0) && std::string(*e).rfind("QT_QPA_PLATFORM=", 0))
-            env.push_back(*e);
-    env.push_back(envRoot);
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<char*> envp;
-    for (auto& s : env)
-        envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        std::exit(1);
-    return pid;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
 }
 
 } // namespace
@@ -110,7 +104,8 @@ int main(int argc, char** argv)
     std::printf("DAT export through request 4 to a running WDL_CE (marks included), against the sqlite3 shell\n"
                 "dumping the same rows as CSV to a file and syncing it; interleaved pairs after one warm-up each;\n"
                 "ratio = median of per-pair ratios (lowest .. highest)\n\n");
-    std::printf("%9s  %6s  %12s  %12s  %s\n", "pieces", "lists", "export ms", "sqlite3 ms", "ratio");
+    std::printf("%9s  %6s  %12s  %12s  %-22s  %11s  %10s  %11s\n", "pieces", "lists", "export ms", "sqlite3 ms",
+                "ratio", "peak before", "peak after", "resident after");
     std::vector<int> sizes{10000, 100000}, listCounts{100, 200};
     if (!quick)
         sizes.push_back(1000000);
@@ -121,7 +116,7 @@ int main(int argc, char** argv)
     for (int pieces : sizes) {
         for (int lists : listCounts) {
             // A first start makes the database; fill it while the program is not running.
-            pid_t pid = StartProgram(wdl, root);
+            pid_t pid = bench::StartProgram(wdl, root);
             std::optional<platform::ClassWindow> win;
             for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
                 win = platform::FindWindowClass(L"WCE_clsWDL_CE");
@@ -135,7 +130,7 @@ int main(int argc, char** argv)
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             Fill(db, lists, pieces);
-            pid = StartProgram(wdl, root);
+            pid = bench::StartProgram(wdl, root);
             win.reset();
             for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
                 win = platform::FindWindowClass(L"WCE_clsWDL_CE");
@@ -144,6 +139,12 @@ int main(int argc, char** argv)
             }
             if (!win)
                 return 1;
+            // A request that does nothing runs once the start is over: the peak before the export.
+            if (!platform::SendMessageToClass(*win, msg, 0, 0)) {
+                std::fprintf(stderr, "WDL_CE does not answer\n");
+                return 1;
+            }
+            const double peakBefore = StatusMb(pid, "VmHWM:");
             sqlite3* h = nullptr;
             sqlite3_open(db.c_str(), &h);
             sqlite3_busy_timeout(h, 60000);
@@ -172,14 +173,15 @@ int main(int argc, char** argv)
                     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                 });
             sqlite3_close(h);
+            const double peakAfter = StatusMb(pid, "VmHWM:"), residentAfter = StatusMb(pid, "VmRSS:");
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
-            std::printf("%9d  %6d  %12.1f  %12.1f  %s\n", pieces, lists, r.a.median, r.b.median,
-                        bench::RatioText(r.ratio).c_str());
+            std::printf("%9d  %6d  %12.1f  %12.1f  %-22s  %8.1f MB  %7.1f MB  %11.1f MB\n", pieces, lists, r.a.median,
+                        r.b.median, bench::RatioText(r.ratio).c_str(), peakBefore, peakAfter, residentAfter);
             std::fflush(stdout);
         }
     }
-    std::printf("\ntarget: <= 2x\n");
+    std::printf("\ntargets: <= 1x at 100 000 pieces; peak after <= peak before + 16 MB at 1 000 000 pieces\n");
     std::filesystem::remove_all(root);
     return 0;
 }

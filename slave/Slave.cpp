@@ -2,9 +2,13 @@
 // wake-up and on network connection. A one-letter command line types a cursor
 // key into the running main program or asks it for a request; anything else
 // brings the program's active screen to the front. Always ends with 0.
-#include "CString.h"
-#include "WindowClassIpc.h"
+//
+// It links only the sending side of window classes (ClassClient.h): no window
+// layer, no Qt, so that a key press costs little more than starting a program.
+#include "ClassClient.h"
 #include "winuser.h"
+
+#include <string>
 
 namespace {
 
@@ -18,28 +22,29 @@ constexpr LPARAM VELLMSG_SCAN = 52;
 
 constexpr DWORD kKeyEventSilent = 0x0004;
 const wchar_t* const kMainClass = L"WCE_clsWDL_CE";
-const wchar_t* const kVellMessage = L"WM_VELL_MESSAGE";
+// "WM_VELL_MESSAGE", upper case already: registered names are compared without case.
+constexpr std::u16string_view kVellMessage = u"WM_VELL_MESSAGE";
 
-// The command line as the shell passes it: the arguments joined by blanks.
-CString CommandLine(int argc, char** argv)
+// The command line as the shell passes it: the arguments joined by blanks (UTF-8).
+std::string CommandLine(int argc, char** argv)
 {
-    CString line;
+    std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
-            line += L" ";
-        line += CString::FromUtf8(argv[i]);
+            line += ' ';
+        line += argv[i];
     }
     return line;
 }
 
-LPARAM RequestOf(wchar_t letter)
+LPARAM RequestOf(char letter)
 {
     switch (letter) {
-    case L'K': case L'k': return VELLMSG_LOAD_INI;
-    case L'I': case L'i': return VELLMSG_EXPORT;
-    case L'E': case L'e': return VELLMSG_IMPORT;
-    case L'X': case L'x': return VELLMSG_FOCUS_LISTS;
-    case L'S': case L's': return VELLMSG_SCAN;
+    case 'K': case 'k': return VELLMSG_LOAD_INI;
+    case 'I': case 'i': return VELLMSG_EXPORT;
+    case 'E': case 'e': return VELLMSG_IMPORT;
+    case 'X': case 'x': return VELLMSG_FOCUS_LISTS;
+    case 'S': case 's': return VELLMSG_SCAN;
     default: return 0;
     }
 }
@@ -48,19 +53,21 @@ LPARAM RequestOf(wchar_t letter)
 
 int main(int argc, char** argv)
 {
-    CString cmd = CommandLine(argc, argv);
+    const std::string cmd = CommandLine(argc, argv);
+    const UINT message = platform::MessageNumberOfUpperCaseName(kVellMessage);
 
-    if (cmd.GetLength() == 1) {
-        wchar_t letter = cmd[0];
-        if (letter == L'U' || letter == L'u' || letter == L'D' || letter == L'd') {
+    // Every letter that means something is one byte; any other one-character command
+    // line (a digit, "č") is a command line like any other.
+    if (cmd.size() == 1) {
+        const char letter = cmd[0];
+        if (letter == 'U' || letter == 'u' || letter == 'D' || letter == 'd') {
             // The key goes to whichever control has the focus in the main program.
             if (auto window = platform::FindWindowClass(kMainClass))
-                platform::SendKeyToClass(*window, (letter == L'U' || letter == L'u') ? VK_UP : VK_DOWN,
+                platform::SendKeyToClass(*window, (letter == 'U' || letter == 'u') ? VK_UP : VK_DOWN,
                                          kKeyEventSilent);
             return 0;
         }
         auto window = platform::FindWindowClass(kMainClass);
-        UINT message = platform::RegisteredMessageNumber(kVellMessage);
         if (window && RequestOf(letter) != 0) {
             platform::SendMessageToClass(*window, message, 0, RequestOf(letter));
             return 0;
@@ -68,6 +75,6 @@ int main(int argc, char** argv)
     }
 
     if (auto window = platform::FindWindowClass(kMainClass))
-        platform::SendMessageToClass(*window, platform::RegisteredMessageNumber(kVellMessage), 0, VELLMSG_ACTIVATE);
+        platform::SendMessageToClass(*window, message, 0, VELLMSG_ACTIVATE);
     return 0;
 }

@@ -29,11 +29,13 @@ CVellDBDataset::~CVellDBDataset()
     delete m_pRecordset;
 }
 
-CString CVellDBDataset::ReadStatement(const CString& filter) const
+CString CVellDBDataset::ReadStatement(const CString& filter, const CString& order) const
 {
     CString sql = L"SELECT * FROM " + m_strTable;
     if (!filter.IsEmpty())
         sql += L" WHERE " + filter;
+    if (!order.IsEmpty())
+        return sql + L" ORDER BY " + order;
     bool first = true;
     for (int i = 0; i < m_nFields; ++i) {
         if (!m_pFields[i].m_bIndex)
@@ -75,11 +77,11 @@ void CVellDBDataset::Reset(CString filter)
     m_pRecordset->Open(read, adOpenKeyset, adLockOptimistic);
 }
 
-void CVellDBDataset::ResetForward(const CString& filter)
+void CVellDBDataset::ResetForward(const CString& filter, const CString& order)
 {
     if (!m_pRecordset)
         return;
-    if (!m_pRecordset->Open(ReadStatement(filter), adOpenForwardOnly, adLockReadOnly))
+    if (!m_pRecordset->Open(ReadStatement(filter, order), adOpenForwardOnly, adLockReadOnly))
         Reset(filter);
 }
 

@@ -20,7 +20,8 @@ public:
     // Reset for one pass from the first row to the end (MoveNextDS, Load...), read
     // forward only: many rows are read without a cursor kept over them. Nothing may be
     // saved through it. A table that cannot be read is made and opened as Reset does.
-    void ResetForward(const CString& filter);
+    // order: the columns of its ORDER BY, in place of the index columns.
+    void ResetForward(const CString& filter, const CString& order = CString());
     int ExecSQL(CString statement);
     void Close();
     int Eof();
@@ -57,8 +58,8 @@ public:
     void Disconnect();
     void Connect();
 
-    // The statement that Reset(filter) opens.
-    CString ReadStatement(const CString& filter) const;
+    // The statement that Reset(filter) opens; with order, the one of ResetForward(filter, order).
+    CString ReadStatement(const CString& filter, const CString& order = CString()) const;
     // The column's position, or -1.
     int FindField(const CString& name) const;
 

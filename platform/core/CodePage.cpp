@@ -166,12 +166,16 @@ void AppendCodePage(std::string& out, std::wstring_view text, UINT codePage)
             AppendUtf8(out, char32_t(c));
         return;
     }
+    // One byte for each character: written in place (the DAT export converts every value).
     const char16_t* table = TableOf(codePage);
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    char* p = out.data() + at;
     for (wchar_t c : text) {
         if (table)
-            out += EncodeTable(table, c);
+            *p++ = EncodeTable(table, c);
         else
-            out += (c >= 0 && c < 0x100) ? char(c) : '?'; // Latin-1
+            *p++ = (c >= 0 && c < 0x100) ? char(c) : '?'; // Latin-1
     }
 }
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -470,7 +472,7 @@ bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) =
 namespace {
 
 // Writes all of bytes to fd from its current offset.
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(int fd, std::string_view bytes)
 {
     for (size_t off = 0; off < bytes.size();) {
         ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);
@@ -550,38 +552,6 @@ private:
     };
     std::map<std::wstring, Folder> m_folders;
 };
-
-// Runs work(0) ... work(count - 1) on up to 16 threads at once; the calling thread runs
-// meanwhile first, then joins them.
-void RunTogether(size_t count, const std::function<void(size_t)>& work, const std::function<void()>& meanwhile)
-{
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i; (i = next++) < count;)
-            work(i);
-    };
-    const size_t threads = std::min<size_t>(count, 16);
-    std::vector<std::thread> pool;
-    for (size_t t = meanwhile ? 0 : 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(worker);
-        } catch (const std::system_error&) { // no more threads: the ones there do the rest
-            break;
-        }
-    }
-    try {
-        if (meanwhile)
-            meanwhile();
-    } catch (...) { // the files are still written before it goes on
-        worker();
-        for (std::thread& t : pool)
-            t.join();
-        throw;
-    }
-    worker();
-    for (std::thread& t : pool)
-        t.join();
-}
 
 } // namespace
 
@@ -677,87 +647,298 @@ void SetAsideFiles::PutBack()
     m_files.clear(); // one that could not take its name again stays as it is, for a later export
 }
 
-std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse,
-                                  const std::function<void()>& meanwhile)
-{
-    const size_t count = files.size();
-    std::vector<std::string> dst(count), tmp(count), folder(count);
-    std::vector<size_t> todo;
-    PathMapper paths;
-    for (size_t i = 0; i < count; ++i) {
-        struct stat st;
-        // Never in place of a folder, FIFO, socket or device.
-        if (!paths.Map(files[i].devicePath, dst[i]) || (Stat(dst[i], st) && !S_ISREG(st.st_mode)))
-            continue;
-        folder[i] = fs::path(dst[i]).parent_path().string();
-        todo.push_back(i);
-    }
-    // The spaces of the files set aside, by folder.
-    std::map<std::string, std::vector<std::string>> spare;
-    if (reuse) {
-        for (SetAsideFiles::Entry& e : reuse->m_files)
-            spare[fs::path(e.aside).parent_path().string()].push_back(std::move(e.aside));
-        reuse->m_files.clear();
-    }
-    std::mutex spareLock;
-    auto takeSpare = [&](const std::string& dir, std::string& path) {
-        std::lock_guard<std::mutex> hold(spareLock);
-        auto it = spare.find(dir);
-        if (it == spare.end() || it->second.empty())
-            return false;
-        path = std::move(it->second.back());
-        it->second.pop_back();
-        return true;
+// Each file is written, synced (fdatasync) and given its name on a thread of its own, several
+// at once: the device works on them together, and no other program's writes are waited for
+// (as they would be by a sync of the whole file system). A file takes its name only when its
+// data is on disk. The caller's thread only hands over the bytes: it never waits on the file
+// system, whose journal every sync holds up for a moment.
+struct WholeFilesWriter::Impl {
+    struct File {
+        std::string dst, folder;
+        std::string pending;            // gathered by the caller, not yet handed over
+        std::deque<std::string> chunks; // handed over, not yet written
+        size_t index = 0;               // its result, once ended
+        bool refused = false;           // no file can be made under this name
+        bool queued = false;            // handed to the threads
+        bool ended = false, dropped = false;
+        std::condition_variable changed; // chunks, its end or its drop, for its thread
     };
+    // A file's bytes go to its thread in pieces of at least this size, or whole when smaller.
+    static constexpr size_t kChunk = 64 * 1024;
+    static constexpr size_t kThreads = 16;
+    // Bytes handed over and not yet written, at most: the caller waits beyond them.
+    static constexpr size_t kMaxQueued = 1u << 20;
 
-    // Each file is written, synced (fdatasync) and given its name on its own, several at
-    // once: the device works on them together, and no other program's writes are waited for
-    // (as they would be by a sync of the whole file system). A file takes its name only when
-    // its data is on disk.
-    std::vector<char> done(count, 0);
-    RunTogether(
-        todo.size(),
-        [&](size_t k) {
-            const size_t i = todo[k];
-            int out = -1;
-            while (out < 0 && takeSpare(folder[i], tmp[i])) // written over from the start
-                out = OpenToReuse(tmp[i]);
-            if (out < 0) {
-                tmp[i] = dst[i] + ".wdltmp-XXXXXX";
-                out = ::mkostemp(tmp[i].data(), O_CLOEXEC);
-            }
-            if (out < 0)
+    PathMapper paths; // the caller's thread only
+    std::shared_ptr<File> current;
+
+    std::mutex lock;
+    std::condition_variable work; // a file to take, or the end: for the threads
+    std::condition_variable room; // chunks written: for the caller
+    std::map<std::string, std::vector<std::string>> spare; // spaces of the files set aside, by folder
+    std::deque<std::shared_ptr<File>> waiting;             // begun, not yet taken by a thread
+    size_t queued = 0;
+    std::vector<char> done;            // per ended file: complete under its name
+    std::vector<std::string> folderOf; // per ended file: its folder
+    std::vector<std::thread> pool;
+    bool closing = false, finished = false;
+
+    // A file to write into: the space of a file set aside in its folder (written over from
+    // the start), else a new temporary file beside its name.
+    int Open(const File& f, std::string& tmp)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        auto it = spare.find(f.folder);
+        while (it != spare.end() && !it->second.empty()) {
+            tmp = std::move(it->second.back());
+            it->second.pop_back();
+            hold.unlock();
+            const int fd = OpenToReuse(tmp);
+            if (fd >= 0)
+                return fd;
+            hold.lock();
+        }
+        hold.unlock();
+        tmp = f.dst + ".wdltmp-XXXXXX";
+        const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+        if (fd < 0)
+            tmp.clear();
+        return fd;
+    }
+
+    // The chunks of a dropped file go unwritten.
+    void Discard(File& f)
+    {
+        for (const std::string& c : f.chunks)
+            queued -= c.size();
+        f.chunks.clear();
+        room.notify_one();
+    }
+
+    // Writes one file from its first chunk to its end; called and returning with lock held.
+    void WriteOne(const std::shared_ptr<File>& f, std::unique_lock<std::mutex>& hold)
+    {
+        if (f->dropped)
+            return Discard(*f);
+        hold.unlock();
+        std::string tmp;
+        const int fd = Open(*f, tmp);
+        bool good = fd >= 0 && ::fchmod(fd, 0644) == 0;
+        off_t size = 0;
+        hold.lock();
+        for (;;) {
+            f->changed.wait(hold, [&] { return !f->chunks.empty() || f->ended || f->dropped; });
+            if (f->dropped) { // nothing of it is left
+                Discard(*f);
+                hold.unlock();
+                if (fd >= 0)
+                    ::close(fd);
+                if (!tmp.empty())
+                    ::unlink(tmp.c_str());
+                hold.lock();
                 return;
-            const std::string& bytes = files[i].bytes;
-            bool good = ::fchmod(out, 0644) == 0 && WriteAll(out, bytes) &&
-                        ::ftruncate(out, off_t(bytes.size())) == 0 && ::fdatasync(out) == 0;
-            good = ::close(out) == 0 && good;
-            good = good && ::rename(tmp[i].c_str(), dst[i].c_str()) == 0;
-            if (!good)
-                ::unlink(tmp[i].c_str());
-            done[i] = good;
-        },
-        meanwhile);
+            }
+            if (!f->chunks.empty()) {
+                std::string chunk = std::move(f->chunks.front());
+                f->chunks.pop_front();
+                hold.unlock();
+                if (good)
+                    good = WriteAll(fd, chunk);
+                size += off_t(chunk.size());
+                const size_t n = chunk.size();
+                chunk = std::string(); // its memory goes before the lock is taken again
+                hold.lock();
+                queued -= n;
+                room.notify_one();
+                continue;
+            }
+            // Ended, all written: cut to length, synced, named.
+            hold.unlock();
+            good = good && ::ftruncate(fd, size) == 0 && ::fdatasync(fd) == 0;
+            if (fd >= 0)
+                good = ::close(fd) == 0 && good;
+            good = good && ::rename(tmp.c_str(), f->dst.c_str()) == 0;
+            if (!good && !tmp.empty())
+                ::unlink(tmp.c_str());
+            hold.lock();
+            done[f->index] = good;
+            return;
+        }
+    }
+
+    void HandOver(bool end);
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            work.wait(hold, [&] { return !waiting.empty() || closing; });
+            if (waiting.empty())
+                return;
+            std::shared_ptr<File> f = std::move(waiting.front());
+            waiting.pop_front();
+            WriteOne(f, hold);
+        }
+    }
+};
+
+WholeFilesWriter::WholeFilesWriter(SetAsideFiles* reuse) : d(std::make_unique<Impl>())
+{
+    if (!reuse)
+        return;
+    for (SetAsideFiles::Entry& e : reuse->m_files)
+        d->spare[fs::path(e.aside).parent_path().string()].push_back(std::move(e.aside));
+    reuse->m_files.clear();
+}
+
+WholeFilesWriter::~WholeFilesWriter()
+{
+    Finish();
+}
+
+bool WholeFilesWriter::Begin(const CString& devicePath)
+{
+    Drop(); // one not ended
+    auto f = std::make_shared<Impl::File>();
+    d->current = f;
+    struct stat st;
+    // Never in place of a folder, FIFO, socket or device.
+    if (!d->paths.Map(devicePath, f->dst) || (Stat(f->dst, st) && !S_ISREG(st.st_mode))) {
+        f->refused = true;
+        return false;
+    }
+    f->folder = fs::path(f->dst).parent_path().string();
+    return true;
+}
+
+// Hands what the current file has gathered to its thread (taken up for one at the first
+// hand-over); with `end`, the file is complete.
+void WholeFilesWriter::Impl::HandOver(bool end)
+{
+    const std::shared_ptr<File> f = current;
+    std::unique_lock<std::mutex> hold(lock);
+    const size_t n = f->pending.size();
+    if (n > 0) {
+        if (!pool.empty()) // without a thread the bytes wait for Finish
+            room.wait(hold, [&] { return queued == 0 || queued + n <= kMaxQueued; });
+        f->chunks.push_back(std::move(f->pending));
+        f->pending = std::string();
+        queued += n;
+    }
+    if (end) {
+        f->index = done.size();
+        done.push_back(0);
+        folderOf.push_back(f->folder);
+        f->ended = true;
+    }
+    const bool taken = f->queued;
+    if (!taken) {
+        f->queued = true;
+        waiting.push_back(f);
+        if (pool.size() < kThreads) {
+            try {
+                pool.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) { // no more threads: the ones there do the rest
+            }
+        }
+    }
+    hold.unlock();
+    if (taken)
+        f->changed.notify_one();
+    else
+        work.notify_one();
+}
+
+bool WholeFilesWriter::Write(std::string_view bytes)
+{
+    const std::shared_ptr<Impl::File>& f = d->current;
+    if (!f || f->refused || f->ended || f->dropped)
+        return false;
+    f->pending.append(bytes);
+    if (f->pending.size() >= Impl::kChunk)
+        d->HandOver(false);
+    return true;
+}
+
+void WholeFilesWriter::End()
+{
+    const std::shared_ptr<Impl::File>& f = d->current;
+    if (!f || f->ended || f->dropped)
+        return;
+    if (f->refused) { // fails at its end, with nothing written
+        std::lock_guard<std::mutex> hold(d->lock);
+        d->done.push_back(0);
+        d->folderOf.push_back(std::string());
+        f->ended = true;
+        return;
+    }
+    d->HandOver(true);
+}
+
+void WholeFilesWriter::Drop()
+{
+    const std::shared_ptr<Impl::File> f = d->current;
+    if (!f || f->ended || f->dropped)
+        return;
+    f->pending = std::string();
+    std::unique_lock<std::mutex> hold(d->lock);
+    f->dropped = true;
+    hold.unlock();
+    f->changed.notify_one();
+}
+
+std::vector<bool> WholeFilesWriter::Finish()
+{
+    if (d->finished)
+        return {};
+    d->finished = true;
+    Drop();
+    {
+        std::lock_guard<std::mutex> hold(d->lock);
+        d->closing = true;
+    }
+    d->work.notify_all();
+    if (d->pool.empty())
+        d->Work(); // no thread could be started: the files are written here
+    for (std::thread& t : d->pool)
+        t.join();
+    d->pool.clear();
 
     // Each folder synced once, after every name in it.
+    const size_t count = d->done.size();
     std::vector<bool> ok(count, false);
     std::vector<std::string> folders;
-    for (size_t i : todo) {
-        ok[i] = done[i] != 0;
-        if (ok[i] && std::find(folders.begin(), folders.end(), folder[i]) == folders.end())
-            folders.push_back(folder[i]);
+    for (size_t i = 0; i < count; ++i) {
+        ok[i] = d->done[i] != 0;
+        if (ok[i] && std::find(folders.begin(), folders.end(), d->folderOf[i]) == folders.end())
+            folders.push_back(d->folderOf[i]);
     }
     for (const std::string& f : folders) {
         if (SyncParentFolder(f + "/x"))
             continue;
-        for (size_t i : todo)
-            if (folder[i] == f)
+        for (size_t i = 0; i < count; ++i)
+            if (d->folderOf[i] == f)
                 ok[i] = false;
     }
-    for (auto& [dir, left] : spare) // what was not written over goes now
+    for (auto& [dir, left] : d->spare) // what was not written over goes now
         for (const std::string& p : left)
             ::unlink(p.c_str());
+    d->spare.clear();
     return ok;
+}
+
+std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse,
+                                  const std::function<void()>& meanwhile)
+{
+    WholeFilesWriter writer(reuse);
+    for (const FileToWrite& f : files) {
+        writer.Begin(f.devicePath);
+        writer.Write(f.bytes);
+        writer.End();
+    }
+    if (meanwhile)
+        meanwhile();
+    return writer.Finish();
 }
 
 bool WriteWholeFile(const CString& devicePath, const std::string& bytes)

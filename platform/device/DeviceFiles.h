@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,17 +153,49 @@ private:
         std::string aside; // Linux path of its temporary name
     };
     bool RenameAside(const std::string& host);
-    friend std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>&, SetAsideFiles*,
-                                             const std::function<void()>&);
+    friend class WholeFilesWriter;
     std::vector<Entry> m_files;
 };
 
-// The same for several files at once: every file is written to a temporary file (or into
-// the space of a file set aside in its folder), synced (fdatasync, several files at once)
-// and then renamed to its name; then each folder is synced once, and the files set aside
-// and not written over are deleted. ok[i] tells whether file i is complete and durable
-// under its name; a file that failed leaves nothing behind. The calling thread runs
-// meanwhile (when given) while the files are written.
+// Files written one after another as their content is made, none of them held whole. The
+// caller hands each file's bytes over in chunks (at most 1 MiB of them wait to be written;
+// beyond that the caller waits); a thread of the file's own writes them into the space of a
+// file set aside in its folder (written over and cut to length, never one with a second link)
+// or into a new temporary file beside its name, and once the file is complete syncs it
+// (fdatasync) and only then renames it to its name, up to 16 files at once, while the next
+// ones are handed over. The caller's thread never waits on the file system. Finish waits for
+// them, syncs each folder once and deletes the files set aside and not written over. A file
+// that fails leaves nothing behind.
+class WholeFilesWriter {
+public:
+    // The files set aside in `reuse` lend their space (they are taken over from it).
+    explicit WholeFilesWriter(SetAsideFiles* reuse = nullptr);
+    ~WholeFilesWriter(); // finishes, when Finish was not called
+    WholeFilesWriter(const WholeFilesWriter&) = delete;
+    WholeFilesWriter& operator=(const WholeFilesWriter&) = delete;
+
+    // Starts the next file; one still open is dropped. False when no file can be made under
+    // the name (a refused name, a folder in its place): it then fails at its end, as one
+    // that cannot be written does.
+    bool Begin(const CString& devicePath);
+    // Appends to the current file (handed over to its thread); false for a refused one.
+    bool Write(std::string_view bytes);
+    // The current file is complete: it is synced and takes its name on its thread.
+    void End();
+    // The current file is not wanted: nothing of it is left, and it has no result.
+    void Drop();
+    // Waits for every ended file: ok[i] tells whether the i-th one ended is complete and
+    // durable under its name. Nothing is written after it.
+    std::vector<bool> Finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The same for several files at once, through a WholeFilesWriter: ok[i] tells whether
+// file i is complete and durable under its name; a file that failed leaves nothing behind.
+// The calling thread runs meanwhile (when given) while the files are synced.
 std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsideFiles* reuse = nullptr,
                                   const std::function<void()>& meanwhile = {});
 

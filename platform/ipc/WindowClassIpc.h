@@ -7,7 +7,8 @@
 // its result, as a message sent across processes does. The transport is a
 // Unix-domain socket in the device folder, named after the class as other
 // processes see it ("WCE_" + class name); only the owning user may connect.
-#include "wintypes.h"
+// The sending side and the frames are in ClassClient.h, which needs no Qt.
+#include "ClassClient.h"
 
 #include <functional>
 #include <memory>
@@ -17,28 +18,12 @@
 namespace platform {
 
 // Number of a registered window message: the same for the same name in every
-// process (case-insensitive), in 0xC000..0xFFFF; 0 for an empty name.
+// process (case-insensitive: the name is upper-cased, then MessageNumberOfUpperCaseName),
+// in 0xC000..0xFFFF; 0 for an empty name.
 UINT RegisteredMessageNumber(LPCTSTR name);
 
 // The name under which other processes see a registered window class.
 std::wstring VisibleClassName(LPCTSTR className);
-
-// What another process asked for.
-struct ClassRequest {
-    enum Kind : uint32_t {
-        SentMessage = 1, // message/wParam/lParam as sent; the handler's result goes back
-        KeyEvent = 2,    // synthesise a key in this process: wParam = virtual key,
-                         // lParam = keybd_event flags (KEYEVENTF_KEYUP for a release)
-    };
-    Kind kind = SentMessage;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
-// A request frame as it comes off the socket: empty unless it has the exact
-// size, the magic number, a known kind and a zero reserved field.
-std::optional<ClassRequest> DecodeRequestFrame(const void* data, size_t size);
 
 // Receiving side. Requests are taken by the Qt event loop of the thread that
 // called Listen (the UI thread), so they run only while that thread takes
@@ -76,29 +61,5 @@ private:
     struct Impl;
     std::shared_ptr<Impl> d;
 };
-
-// A class found in another process. Finding it does not keep it alive: a send
-// fails when the program has ended meanwhile.
-struct ClassWindow {
-    std::string folder; // device folder at the time of the lookup
-    std::string name;   // socket name (visible class name, UTF-8)
-};
-
-// Longest wait for a sent message's result (a scan or a print job may keep
-// the receiver busy for a long time).
-constexpr int kSendMessageTimeoutMs = 5 * 60 * 1000;
-
-// Finds a class by its visible name ("WCE_clsWDL_CE"); empty when no running
-// program of this user listens under it.
-std::optional<ClassWindow> FindWindowClass(LPCTSTR visibleClassName);
-
-// Sends a message and waits for the handler's result. FALSE when the program
-// is gone, refuses, or does not answer within the time-out.
-BOOL SendMessageToClass(const ClassWindow& window, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result = nullptr, int timeoutMs = kSendMessageTimeoutMs);
-
-// Asks the program to synthesise a key event into its focused control.
-BOOL SendKeyToClass(const ClassWindow& window, UINT virtualKey, DWORD flags,
-                    int timeoutMs = kSendMessageTimeoutMs);
 
 } // namespace platform

@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,8 +182,8 @@ TEST(Slave, WithoutTheMainProgramSendsNothingAndEndsWithZero)
     EXPECT_EQ(RunSlave({}), 0);
 }
 
-// A copy of the relay and its library that another user can run, whatever the mode of the
-// folders the build lies in (a checkout under a 0700 folder keeps that user out of bin/).
+// A copy of the relay that another user can run, whatever the mode of the folders the
+// build lies in (a checkout under a 0700 folder keeps that user out of bin/).
 class RunnableCopy {
 public:
     RunnableCopy()
@@ -192,10 +194,8 @@ public:
             return;
         dir = tmpl;
         std::error_code ec;
-        for (const char* f : {"Slave", "libWdlPlatform.so"}) {
-            fs::copy_file(fs::path(WDL_BIN_DIR) / f, fs::path(dir) / f, ec);
-            fs::permissions(fs::path(dir) / f, fs::perms(0755), ec);
-        }
+        fs::copy_file(fs::path(WDL_BIN_DIR) / "Slave", fs::path(dir) / "Slave", ec);
+        fs::permissions(fs::path(dir) / "Slave", fs::perms(0755), ec);
         fs::permissions(dir, fs::perms(0755), ec);
     }
     ~RunnableCopy()
@@ -274,8 +274,35 @@ TEST(Slave, TakesNoLibraryFromTheFolderItStartsIn)
     TestDevice dev;
     const std::string folder = dev.path("start here");
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(WDL_BIN_DIR "/libWandlink.so", folder + "/libQt6Core.so.6");
+    for (const char* needed : {"libstdc++.so.6", "libc.so.6"})
+        std::filesystem::copy_file(WDL_BIN_DIR "/libWandlink.so", folder + "/" + needed);
     pid_t pid = Spawn({"S"}, folder);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(PumpUntilExit(pid), 0);
+}
+
+TEST(Slave, LoadsNeitherQtNorTheProjectsLibraries)
+{
+    // What the relay has mapped while it waits for its request: a key press starts it, so
+    // it carries only the C++ runtime and the socket.
+    TestDevice dev;
+    pid_t pid = -1;
+    std::string maps;
+    WindowClassServer server;
+    ASSERT_TRUE(server.Listen(L"clsWDL_CE", [&](const ClassRequest&) -> LRESULT {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+        maps.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return 0;
+    }));
+    for (const char* args : {"U", "S"}) {
+        SCOPED_TRACE(args);
+        maps.clear();
+        pid = Spawn({args});
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(PumpUntilExit(pid), 0);
+        ASSERT_NE(maps.find("/Slave"), std::string::npos) << "the relay's mappings were not read";
+        for (const char* library : {"libQt6", "libWdlPlatform", "libVellMFC", "libVellADOCE", "libWandlink",
+                                    "libicu", "libfontconfig", "libdbus"})
+            EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded:\n" << maps;
+    }
 }

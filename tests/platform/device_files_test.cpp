@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,6 +334,54 @@ TEST(WholeFiles, FilesSetAsideByPatternTakeUpLeftoversAndCanTakeTheirNamesAgain)
     now.insert(now.begin() + 3, {"N1.DAT", "N2.DAT"});
     EXPECT_EQ(Names(dev.root()), now); // the set-aside files and the leftover are gone
     EXPECT_EQ(Read(dev.path("N2.DAT")), "2");
+}
+
+// The export's way: many files one after another, each written in pieces as it is made,
+// more of them than are synced at once; one dropped on its way, one that cannot be made.
+TEST(WholeFiles, FilesWrittenInPiecesOneAfterAnotherEachStandWholeAndADroppedOneLeavesNothing)
+{
+    TestDevice dev;
+    Write(dev.path("OLD.DAT"), std::string(50000, 'o'));
+    platform::SetAsideFiles old;
+    ASSERT_TRUE(old.Add(L"\\OLD.DAT"));
+    std::map<std::string, std::string> expected;
+    std::vector<bool> expectedOk;
+    {
+        platform::WholeFilesWriter writer(&old);
+        for (int i = 0; i < 40; ++i) {
+            const std::string name = "F" + std::to_string(i) + ".DAT";
+            ASSERT_TRUE(writer.Begin(CString::FromUtf8("\\" + name)));
+            // Mostly small files; the dropped one handed over in part before it is dropped, and
+            // one larger than what may wait to be written.
+            const int pieces = i == 20 ? 60 : 3;
+            const size_t size = i == 20 ? 100000 : i == 7 ? 70000 : size_t(1000 + i * 37);
+            std::string content;
+            for (int c = 0; c < pieces; ++c) {
+                const std::string piece(size + size_t(c), char('a' + (i + c) % 26));
+                content += piece;
+                EXPECT_TRUE(writer.Write(piece));
+            }
+            if (i == 7) { // not wanted after all
+                writer.Drop();
+                continue;
+            }
+            writer.End();
+            expected[name] = content;
+            expectedOk.push_back(true);
+        }
+        EXPECT_FALSE(writer.Begin(L"\\..\\ESC.DAT"));
+        EXPECT_FALSE(writer.Write("x"));
+        writer.End();
+        expectedOk.push_back(false);
+        EXPECT_EQ(writer.Finish(), expectedOk);
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, content] : expected) {
+        names.push_back(name);
+        EXPECT_EQ(Read(dev.path(name)), content) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Names(dev.root()), names); // nothing of the dropped one, the refused one or the old file
 }
 
 TEST(WholeFiles, AFileThatCannotBeWrittenLeavesNothingBehindAndTheOthersStand)

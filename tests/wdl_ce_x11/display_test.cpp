@@ -3,6 +3,7 @@
 // Each case holds the program inside its work through a peer that stays silent (an FTP
 // server, a modem) or a long export, and reads the X server's pixels meanwhile.
 #include "X11Session.h"
+#include "ScreenKeys.h"
 
 #include "Keyboards.h"
 #include "PtyPair.h"
@@ -30,36 +31,10 @@ extern char** environ;
 
 namespace {
 
-using Point = std::pair<int, int>;
 using Clock = std::chrono::steady_clock;
 
-Point Key(const CVellKeyboard& kb, const wchar_t* label)
-{
-    for (int i = 0; i < kb.KeyCount(); ++i)
-        if (kb.m_pKeys[i].m_pszLabel && std::wcscmp(kb.m_pKeys[i].m_pszLabel, label) == 0) {
-            const CPoint p = CVellKeybDlg::KeyRect(kb, kb.m_pKeys[i]).CenterPoint();
-            return {p.x, p.y};
-        }
-    ADD_FAILURE() << "no key " << CString(label).ToUtf8();
-    return {0, 0};
-}
-// A key of this label is drawn as a key: its frame's left edge black, white inside.
-bool KeyDrawn(const QImage& s, const CVellKeyboard& kb, const wchar_t* label)
-{
-    for (int i = 0; i < kb.KeyCount(); ++i)
-        if (kb.m_pKeys[i].m_pszLabel && std::wcscmp(kb.m_pKeys[i].m_pszLabel, label) == 0) {
-            const CRect r = CVellKeybDlg::KeyRect(kb, kb.m_pKeys[i]);
-            const int y = r.CenterPoint().y;
-            return (Black(s, r.left, y) || Black(s, r.left + 1, y)) && White(s, r.left + 5, y);
-        }
-    return false;
-}
 // The OK key of the common key bar (the last of its six keys).
-Point BarOk(const CVellKeyboard& kb)
-{
-    const CPoint p = CVellKeybDlg::KeyRect(kb, kb.m_pKeys[kb.KeyCount() - 1]).CenterPoint();
-    return {p.x, p.y};
-}
+Point BarOk(const CVellKeyboard& kb) { return KeyCentre(kb, kb.m_pKeys[kb.KeyCount() - 1]); }
 
 bool AnyBlack(const QImage& s, const QRect& r)
 {

@@ -1,6 +1,7 @@
 // The real program under Xvfb, driven by real X input only: the path a user's taps take,
 // which in-process tests (posting Qt events into the layer) cannot see.
 #include "X11Session.h"
+#include "ScreenKeys.h"
 
 #include "Keyboards.h"
 #include "TestDevice.h"
@@ -23,23 +24,6 @@ void PrintTo(const QRect& r, std::ostream* os) { *os << r.x() << ", " << r.y() <
 
 namespace {
 
-using Point = std::pair<int, int>;
-
-// The centre of a key on the device screen, found by its label, its action or its row of a
-// pick list (the keyboards are the program's own constant data).
-Point KeyCentre(const CVellKeyboard& kb, const CVellKey& k)
-{
-    CPoint p = CVellKeybDlg::KeyRect(kb, k).CenterPoint();
-    return {p.x, p.y};
-}
-Point Key(const CVellKeyboard& kb, const wchar_t* label)
-{
-    for (int i = 0; i < kb.KeyCount(); ++i)
-        if (kb.m_pKeys[i].m_pszLabel && std::wcscmp(kb.m_pKeys[i].m_pszLabel, label) == 0)
-            return KeyCentre(kb, kb.m_pKeys[i]);
-    ADD_FAILURE() << "no key " << CString(label).ToUtf8();
-    return {0, 0};
-}
 // Bar keys: 0 back, 1 digits, 2 TAB, 3 back space, 4 Delete, 5 OK.
 Point Bar(const CVellKeyboard& kb, int n) { return KeyCentre(kb, kb.m_pKeys[kb.KeyCount() - kBarKeys + n]); }
 Point TableRow(const CVellKeyboard& kb, int index)
@@ -49,18 +33,6 @@ Point TableRow(const CVellKeyboard& kb, int index)
             return KeyCentre(kb, kb.m_pKeys[i]);
     ADD_FAILURE() << "no table key " << index;
     return {0, 0};
-}
-
-// A key of this label is drawn as a key: its frame's left edge black, white inside.
-bool KeyDrawn(const QImage& s, const CVellKeyboard& kb, const wchar_t* label)
-{
-    for (int i = 0; i < kb.KeyCount(); ++i)
-        if (kb.m_pKeys[i].m_pszLabel && std::wcscmp(kb.m_pKeys[i].m_pszLabel, label) == 0) {
-            const CRect r = CVellKeybDlg::KeyRect(kb, kb.m_pKeys[i]);
-            const int y = r.CenterPoint().y;
-            return (Black(s, r.left, y) || Black(s, r.left + 1, y)) && White(s, r.left + 5, y);
-        }
-    return false;
 }
 
 // What the screens show, by a few pixels that tell them apart.

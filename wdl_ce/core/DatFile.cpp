@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "CodePage.h"
 #include "DeviceFiles.h"
 #include "DeviceId.h"
+#include "FreeMemory.h"
 #include "Schema.h"
 #include "VORecordset.h"
 
@@ -134,7 +136,12 @@ public:
 
     const CString& TooWide() const { return m_tooWide; }
     const std::string& Bytes() const { return m_out; }
-    std::string TakeBytes() { return std::move(m_out); }
+    // Empty again, its room kept.
+    void Reset()
+    {
+        m_out.clear();
+        m_tooWide.Empty();
+    }
 
 private:
     UINT m_codePage;
@@ -603,6 +610,11 @@ bool MarkLists(const std::set<long>& lists, const DatFileUi& ui)
 
 // The export; with mark, the lists whose files were written are marked transferred too,
 // as MarkTransferred marks them after it.
+//
+// The lists are written as they are read: one forward pass over each piece table for all
+// marked lists in ID_File order (the four passes side by side, each list taking its rows
+// from each in turn), each file's bytes handed to the file layer in chunks. No list is
+// held whole, so the memory of an export does not grow with its pieces.
 ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
 {
     ExportResult result;
@@ -618,7 +630,6 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
         LineWriter lines;
     };
     std::vector<Pending> lists;
-    std::map<long, size_t> byId;
     const UINT codePage = platform::CodePage();
     const unsigned long deviceNumber = GetDeviceNumber();
     Tables t;
@@ -634,7 +645,6 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
         p.listName.TrimRight(L' ');
         p.fileName = DatFileName(p.listName);
         header.Write(p.lines, p.fileName, deviceNumber);
-        byId.emplace(p.id, lists.size());
         lists.push_back(std::move(p));
     }
     if (h.ReadFailed())
@@ -642,8 +652,8 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
 
     // The files of the last export go first; one that stays would travel as if new. They
     // are set aside at once (so are the temporary files of an export killed on its way),
-    // on a thread of their own while the pieces are read, and their space is used for the
-    // new files (see below).
+    // on a thread of their own while the piece tables are opened, and their space is used
+    // for the new files (see below).
     // A FIFO or device of such a name is left alone (never opened, which could wait for
     // ever); as the transfers send only regular files, the export goes on.
     platform::SetAsideFiles old;
@@ -658,90 +668,136 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
         clear();
     }
 
-    // The pieces: one forward pass over each table for all marked lists, each list's rows
-    // in ID order.
-    auto readPieces = [&] {
-        if (lists.empty())
-            return true;
+    // The pieces of all marked lists, each table in ID_File and ID order.
+    std::pair<CVellDBDataset*, Record> kinds[] = {{&t.logs, LogRecord(t.logs)},
+                                                  {&t.stacks, StackRecord(t.stacks)},
+                                                  {&t.poles, PoleRecord(t.poles)},
+                                                  {&t.sawn, SawnRecord(t.sawn)}};
+    int owners[4];
+    bool piecesRead = true;
+    if (!lists.empty()) {
         CString filter = L"ID_File IN (";
         for (size_t i = 0; i < lists.size(); ++i)
             filter.AppendFormat(i ? L", %d" : L"%d", lists[i].id);
         filter += L")";
-        std::pair<CVellDBDataset*, Record> kinds[] = {{&t.logs, LogRecord(t.logs)},
-                                                      {&t.stacks, StackRecord(t.stacks)},
-                                                      {&t.poles, PoleRecord(t.poles)},
-                                                      {&t.sawn, SawnRecord(t.sawn)}};
-        for (auto& [ds, record] : kinds) {
-            const int owner = ds->FindField(L"ID_File");
-            for (ds->ResetForward(filter); !ds->Eof() && !ds->ReadFailed(); ds->MoveNextDS()) {
-                auto it = byId.find(ds->Load(owner).lVal);
-                if (it != byId.end())
-                    record.Write(lists[it->second].lines);
-            }
-            if (ds->ReadFailed())
-                return false;
+        for (size_t k = 0; k < 4; ++k) {
+            CVellDBDataset& ds = *kinds[k].first;
+            owners[k] = ds.FindField(L"ID_File");
+            ds.ResetForward(filter, L"ID_File, ID");
+            piecesRead = piecesRead && !ds.ReadFailed();
         }
-        return true;
-    };
-    const bool piecesRead = readPieces();
+    }
     if (clearing.joinable())
         clearing.join();
-    for (const CString& name : leftAlone)
-        Say(ui, L"Súbor " + name, L"sa nedá vymazať!", CString());
+    // Before any box: a pass left open would be read in whole by the next write.
+    auto closePieces = [&] {
+        for (auto& kind : kinds)
+            kind.first->Close();
+    };
+    auto sayLeftAlone = [&] {
+        for (const CString& name : leftAlone)
+            Say(ui, L"Súbor " + name, L"sa nedá vymazať!", CString());
+    };
     if (!piecesRead) { // nothing is written: the old files take their names again
+        closePieces();
         old.PutBack();
+        sayLeftAlone();
         return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
     }
-    if (!cleared)
+    if (!cleared) {
+        closePieces();
+        sayLeftAlone();
         return ExportFailed(result, currentBefore, ui, L"Súbor " + notCleared + L" sa nedá vymazať!");
+    }
 
-    // The files of one export are written together, into the space of the old files, and
-    // synced together (WriteWholeFiles); each is complete and durable under its name before
-    // its list can be marked. The old files left over are deleted. The marker comes last.
+    // Each file is written into the space of an old file or a new temporary file as its
+    // rows are read, and once whole it is synced and takes its name on a thread of its own
+    // while the next is written (WholeFilesWriter); each is complete and durable under its
+    // name before its list can be marked. The old files left over are deleted. The marker
+    // comes last. A list is left out when another list of this export has taken its file
+    // name, or when a value is too wide for its column; that is said once all are read.
+    constexpr size_t kChunk = 64 * 1024;
+    platform::WholeFilesWriter writer(&old);
     std::set<CString> taken; // file names written, folded as the file layer matches names
-    std::vector<platform::FileToWrite> files;
     std::vector<const Pending*> toWrite;
+    std::vector<std::array<CString, 3>> leftOut;
+    LineWriter body(codePage);
     for (Pending& p : lists) {
         currentFileId = p.id;
         const CString folded = platform::FoldFileName(p.fileName);
+        CString tooWide = p.lines.TooWide();
+        bool writing = !taken.count(folded) && tooWide.IsEmpty();
+        if (writing) {
+            writer.Begin(L"\\" + p.fileName);
+            writer.Write(p.lines.Bytes());
+        }
+        body.Reset();
+        for (size_t k = 0; k < 4; ++k) {
+            auto& [ds, record] = kinds[k];
+            for (; !ds->Eof(); ds->MoveNextDS()) {
+                const long owner = ds->Load(owners[k]).lVal;
+                if (owner > p.id)
+                    break; // the next list's
+                if (owner < p.id || !writing)
+                    continue;
+                record.Write(body);
+                if (!body.TooWide().IsEmpty()) { // the list stays back: nothing of its file is kept
+                    tooWide = body.TooWide();
+                    writer.Drop();
+                    writing = false;
+                } else if (body.Bytes().size() >= kChunk) {
+                    writer.Write(body.Bytes());
+                    body.Reset();
+                }
+            }
+            if (ds->ReadFailed()) { // the rest of the rows are not there: no file is cut short
+                closePieces();
+                writer.Drop();
+                writer.Finish();
+                sayLeftAlone();
+                return ExportFailed(result, currentBefore, ui, L"Databáza sa nedá prečítať!");
+            }
+        }
         if (taken.count(folded)) {
-            Say(ui, L"Zoznam " + p.listName, L"má rovnaký názov ako iný", L"a nebol prenesený!");
+            leftOut.push_back({L"Zoznam " + p.listName, L"má rovnaký názov ako iný", L"a nebol prenesený!"});
             result.skipped.push_back(p.id);
             continue;
         }
-        if (!p.lines.TooWide().IsEmpty()) {
-            Say(ui, L"Zoznam " + p.listName, L"príliš veľká hodnota: " + p.lines.TooWide(), L"Zoznam nebol prenesený!");
+        if (!tooWide.IsEmpty()) {
+            leftOut.push_back({L"Zoznam " + p.listName, L"príliš veľká hodnota: " + tooWide, L"Zoznam nebol prenesený!"});
             result.skipped.push_back(p.id);
             continue;
         }
+        writer.Write(body.Bytes());
+        writer.End();
+        p.lines = LineWriter(codePage); // its header is written
         taken.insert(folded);
-        files.push_back({L"\\" + p.fileName, p.lines.TakeBytes()});
         toWrite.push_back(&p);
     }
+    body = LineWriter(codePage);
+    sayLeftAlone();
+    for (const auto& [a, b, c] : leftOut)
+        Say(ui, a, b, c);
 
-    // With the marks: the rows are marked while the files are written, in one transaction
-    // that is committed only when every file is durable under its name and the marker is
-    // written. Anything amiss, and it is rolled back (before any box) and the lists are
-    // marked afterwards as MarkTransferred marks them.
+    // With the marks: the rows are marked while the last files are synced, in one
+    // transaction that is committed only when every file is durable under its name and the
+    // marker is written. Anything amiss, and it is rolled back (before any box) and the
+    // lists are marked afterwards as MarkTransferred marks them.
     std::optional<CVellDBTransaction> tx;
     Marks marks;
-    std::function<void()> meanwhile;
     if (mark && !toWrite.empty()) {
-        meanwhile = [&] {
-            std::set<long> ids;
-            for (const Pending* p : toWrite)
-                ids.insert(p->id);
-            tx.emplace();
-            // Marks saved on their own would stand before the files do: without the
-            // transaction the lists are marked after the files, as MarkTransferred does.
-            if (!tx->IsActive()) {
-                tx.reset();
-                return;
-            }
+        std::set<long> ids;
+        for (const Pending* p : toWrite)
+            ids.insert(p->id);
+        tx.emplace();
+        // Marks saved on their own would stand before the files do: without the
+        // transaction the lists are marked after the files, as MarkTransferred does.
+        if (tx->IsActive())
             marks = MarkRows(ids);
-        };
+        else
+            tx.reset();
     }
-    const std::vector<bool> written = platform::WriteWholeFiles(files, &old, meanwhile);
+    const std::vector<bool> written = writer.Finish();
     auto dropMarks = [&] {
         if (tx)
             tx->Rollback();
@@ -757,7 +813,7 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
         }
         g_exported.insert(toWrite[i]->id);
         result.written.push_back(toWrite[i]->id);
-        result.files.push_back(files[i].devicePath);
+        result.files.push_back(L"\\" + toWrite[i]->fileName);
     }
 
     result.markerWritten = WriteFile(kMarker, std::string());
@@ -789,12 +845,15 @@ ExportResult Export(long currentFileId, const DatFileUi& ui, bool mark)
 
 ExportResult ExportDatFiles(long currentFileId, const DatFileUi& ui)
 {
-    return Export(currentFileId, ui, false);
+    ExportResult r = Export(currentFileId, ui, false);
+    platform::GiveBackFreedMemory(); // what the reading and writing took
+    return r;
 }
 
 ExportResult ExportAndMarkTransferred(long currentFileId, const DatFileUi& ui)
 {
     ExportResult r = Export(currentFileId, ui, true);
+    platform::GiveBackFreedMemory();
     if (r.failed) // as the marks after a failed export go (nothing to mark, a fault said)
         MarkTransferred(ui);
     return r;
