@@ -158,6 +158,35 @@ TEST_P(AppStartSteps, OlderHeaderTableOf45ColumnsIsMigratedWithEveryValueKept)
               (std::vector<std::string>{"", "DEFGHIJK", "", "Z       "}));
 }
 
+// A name left in the old column of a database that already has the column's index (a list
+// written there by an older program after the last start) is found through the index and
+// moved at the next start; names beginning with a blank and empty ones stay.
+TEST_P(AppStartSteps, OldNamesAreFoundThroughTheIndexAtALaterStart)
+{
+    ASSERT_TRUE(Start());
+    Stop();
+    EXPECT_EQ(Query(Db(), "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'WDL_Hlavicka' "
+                          "AND sql LIKE '%(Nazov)%'")
+                  .size(),
+              1u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "INSERT INTO WDL_Hlavicka (ID_File, Nazov, Riadok28, Typ) VALUES (1, ' OLD', 'R1', ' '), "
+                           "(2, '', 'R2', ' '), (3, 'ABC', 'R3', ' '), (4, char(9) || 'X', 'R4', ' '), "
+                           "(5, 'Čo', 'R5', ' ')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Query(Db(), "SELECT ID_File, Nazov, Riadok28 FROM WDL_Hlavicka ORDER BY ID_File"),
+              (std::vector<std::vector<std::string>>{{"1", " OLD", "R1"},
+                                                     {"2", "", "R2"},
+                                                     {"3", "", "ABC     "},
+                                                     {"4", "", "\tX      "},
+                                                     {"5", "", "Čo      "}}));
+}
+
 TEST_F(AppStart, PendingSettingsFileIsTakenOverWithThePasswordOnlyInTheProtectedStore)
 {
     std::ofstream(dev.path("WDL_CE/WDL.ini"))

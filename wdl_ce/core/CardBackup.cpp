@@ -82,7 +82,7 @@ void CFunctionMenuDlg::OnRestore()
     if (ok) {
         theApp.OpenHeaderTable();
         theApp.MoveOldListNames();
-        EnsurePieceIndexes();
+        EnsureIndexes();
     }
     theHlavicka.Reset(CString());
     theApp.FillListSelection();

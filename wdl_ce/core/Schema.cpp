@@ -232,7 +232,7 @@ CTyceDataset theTyce;
 CRezivoDataset theRezivo;
 CNastaveniaDataset theNastavenia;
 
-void EnsurePieceIndexes()
+void EnsureIndexes()
 {
     CVellDBDataset* const pieceTables[] = {&theVyrezy, &theRovnacka, &theTyce, &theRezivo};
     CVellDBTransaction t; // one durable commit for all that is made
@@ -240,5 +240,7 @@ void EnsurePieceIndexes()
         ds->ExecSQL(L"CREATE INDEX IF NOT EXISTS indexID_File ON " + ds->m_strTable + L" (ID_File, ID)");
         ds->ExecSQL(L"CREATE INDEX IF NOT EXISTS indexCislo ON " + ds->m_strTable + L" (Cislo)");
     }
+    // Through a piece dataset: the header dataset is left as the start left it (closed).
+    theVyrezy.ExecSQL(L"CREATE INDEX IF NOT EXISTS indexNazov ON " + theHlavicka.m_strTable + L" (Nazov)");
     t.Commit();
 }

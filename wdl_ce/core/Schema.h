@@ -1,8 +1,8 @@
 #pragma once
 // The tables of the database file "\WDL_CE\WDL_CE.cdb": one column array and one
 // dataset object per table. Building them opens nothing; the first Reset of a dataset
-// creates a missing database file, table and index (EnsurePieceIndexes adds the piece
-// tables' other indexes). WDL_Nastavenia is never reset: its columns only buffer two
+// creates a missing database file, table and index (EnsureIndexes adds the other
+// indexes). WDL_Nastavenia is never reset: its columns only buffer two
 // settings screens.
 #include <iterator>
 
@@ -56,11 +56,13 @@ public:
     CNastaveniaDataset();
 };
 
-// Makes the indexes of the piece tables beyond their sort column, where they are missing
-// (a new table, or a database file from before them): ID_File with ID, since lists are
-// read, copied, exported and deleted one at a time ("ID_File = n", in ID order), and the
-// piece number, by which issues look pieces up. A table that is missing is created.
-void EnsurePieceIndexes();
+// Makes the indexes beyond the tables' sort columns, where they are missing (a new table,
+// or a database file from before them): in the piece tables ID_File with ID, since lists
+// are read, copied, exported and deleted one at a time ("ID_File = n", in ID order), and
+// the piece number, by which issues look pieces up; in the header table the list name's
+// old column (Nazov), so that the start's search for names left there reads a few keys
+// instead of every list. A table that is missing is created.
+void EnsureIndexes();
 
 extern CHlavickaDataset theHlavicka;
 extern CVyrezyDataset theVyrezy;

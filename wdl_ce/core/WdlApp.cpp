@@ -366,6 +366,11 @@ void CWdlApp::OpenHeaderTable()
 namespace {
 // The rows whose name may still stand in the old column (the walk's own test decides).
 constexpr wchar_t kOldNameRows[] = L"Nazov <> '' AND substr(Nazov, 1, 1) <> ' '";
+// The same rows as ranges of the column's index (indexNazov): a name that is not empty and
+// does not begin with a blank sorts between '' and ' ', or from '!' on (text compares by
+// its bytes; a blob sorts after every text). So the search reads a few keys of the index,
+// not every list; without the index (a database file from before it) it reads the table.
+constexpr wchar_t kOldNameRanges[] = L"(Nazov > '' AND Nazov < ' ') OR Nazov >= '!'";
 } // namespace
 
 void CWdlApp::MoveOldListNames(std::optional<bool> found)
@@ -499,7 +504,7 @@ void CWdlApp::RegisterRunAtEvents()
 void CWdlApp::LookForOldListNames()
 {
     m_oldNamesFound = platform::db::SqlRecordset::QueryHasRow(
-        g_DBPath, (L"SELECT 1 FROM " + theHlavicka.m_strTable + L" WHERE " + kOldNameRows + L" LIMIT 1").ToUtf8());
+        g_DBPath, (L"SELECT 1 FROM " + theHlavicka.m_strTable + L" WHERE " + kOldNameRanges + L" LIMIT 1").ToUtf8());
 }
 
 void CWdlApp::StartBesideWindowSystem()
@@ -509,8 +514,9 @@ void CWdlApp::StartBesideWindowSystem()
     if (m_bSecondInstance)
         return;
     CVellADOCEApp::StartBesideWindowSystem();
-    // The search for old list names reads every list: it is done beside the window system
-    // coming up, through a connection of its own, before the start opens the database.
+    // The search for old list names (a few keys of the name column's index; every list of a
+    // database file from before the index) is done beside the window system coming up,
+    // through a connection of its own, before the start opens the database.
     m_oldNamesLook = std::make_unique<platform::WorkAhead>([this] { LookForOldListNames(); });
     m_oldNamesLook->Start();
 }
@@ -598,7 +604,7 @@ BOOL CWdlApp::InitInstance()
     m_oldNamesFound.reset();
     if (CVellDBField* name = theHlavicka.Field(L"Riadok28"))
         name->m_nLen = 10;
-    EnsurePieceIndexes();
+    EnsureIndexes();
     theVyrezy.Reset(CString());
     theRovnacka.Reset(CString());
     theTyce.Reset(CString());
