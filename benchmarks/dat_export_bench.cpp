@@ -8,6 +8,7 @@
 // Targets: at most 1x at 100 000 pieces; the peak at 1 000 000 pieces at most 16 MB above
 // the one before.
 #include "BenchSupport.h"
+#include "ProgramWindow.h"
 #include "WindowClassIpc.h"
 
 #include <signal.h>
@@ -117,12 +118,7 @@ int main(int argc, char** argv)
         for (int lists : listCounts) {
             // A first start makes the database; fill it while the program is not running.
             pid_t pid = bench::StartProgram(wdl, root);
-            std::optional<platform::ClassWindow> win;
-            for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
-                win = platform::FindWindowClass(L"WCE_clsWDL_CE");
-                if (!win)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            std::optional<platform::ClassWindow> win = bench::WaitForProgramWindow();
             if (!win) {
                 std::fprintf(stderr, "WDL_CE did not come up\n");
                 return 1;
@@ -131,12 +127,7 @@ int main(int argc, char** argv)
             waitpid(pid, nullptr, 0);
             Fill(db, lists, pieces);
             pid = bench::StartProgram(wdl, root);
-            win.reset();
-            for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
-                win = platform::FindWindowClass(L"WCE_clsWDL_CE");
-                if (!win)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            win = bench::WaitForProgramWindow();
             if (!win)
                 return 1;
             // A request that does nothing runs once the start is over: the peak before the export.

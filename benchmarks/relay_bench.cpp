@@ -7,6 +7,7 @@
 // ratios with its spread, and each side's page faults (what it maps and touches: its
 // libraries above all). Target: at most 2x.
 #include "BenchSupport.h"
+#include "ProgramWindow.h"
 #include "ClassClient.h"
 
 #include <signal.h>
@@ -76,12 +77,7 @@ int main(int argc, char** argv)
     Measure("no program running", relay, bare, root, pairs);
 
     const pid_t pid = pid_t(bench::StartProgram(wdl, root));
-    std::optional<platform::ClassWindow> win;
-    for (auto until = Clock::now() + std::chrono::seconds(60); !win && Clock::now() < until;) {
-        win = platform::FindWindowClass(L"WCE_clsWDL_CE");
-        if (!win)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const std::optional<platform::ClassWindow> win = bench::WaitForProgramWindow();
     if (!win) {
         std::fprintf(stderr, "WDL_CE did not come up\n");
         kill(pid, SIGKILL);

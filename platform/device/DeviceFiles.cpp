@@ -479,12 +479,10 @@ bool WriteAll(int fd, std::string_view bytes)
 // Never waits on a FIFO.
 int OpenToReuse(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW);
     struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 1)
         return fd;
-    }
     if (fd >= 0)
         ::close(fd);
     ::unlink(path.c_str());

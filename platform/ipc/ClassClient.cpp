@@ -72,44 +72,37 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
+// Moves size bytes through io (one send or recv from the offset given), waiting for
+// `ready` while the socket would block; false on an error, the peer's close or the deadline.
+template <class Io>
+bool MoveAll(int fd, short ready, size_t size, Clock::time_point deadline, Io io)
+{
+    for (size_t done = 0; done < size;) {
+        ssize_t n = io(done);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && errno == EAGAIN) {
+            if (!WaitFor(fd, ready, deadline))
+                return false;
+        } else
+            return false;
+    }
+    return true;
+}
+
 bool WriteAll(int fd, const void* data, size_t size, Clock::time_point deadline)
 {
     auto p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n > 0) {
-            p += n;
-            size -= size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!WaitFor(fd, POLLOUT, deadline))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return MoveAll(fd, POLLOUT, size, deadline,
+                   [&](size_t done) { return ::send(fd, p + done, size - done, MSG_NOSIGNAL); });
 }
 
 bool ReadAll(int fd, void* data, size_t size, Clock::time_point deadline)
 {
     auto p = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t n = ::recv(fd, p, size, 0);
-        if (n > 0) {
-            p += n;
-            size -= size_t(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!WaitFor(fd, POLLIN, deadline))
-                return false;
-        } else {
-            return false; // closed by the receiver, or an error
-        }
-    }
-    return true;
+    return MoveAll(fd, POLLIN, size, deadline, [&](size_t done) { return ::recv(fd, p + done, size - done, 0); });
 }
 
 } // namespace
