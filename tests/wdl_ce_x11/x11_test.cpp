@@ -72,6 +72,18 @@ bool RowText(const QImage& s, int row)
                 return true;
     return false;
 }
+// The list selection's rows reach the bottom of its list view (0, 25, 240 x 205) with no
+// scroll bar across it: between the name and date columns (x 100 to 140) the 15 pixel rows
+// above its bottom frame line (y 228) are pure white, where a horizontal scroll bar would
+// draw its light grey trough.
+bool NoSidewaysScrollBar(const QImage& s)
+{
+    for (int y = 213; y < 228; ++y)
+        for (int x = 100; x <= 140; ++x)
+            if (!s.valid(x, y) || (s.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return false;
+    return true;
+}
 // Text in the rows of the overview's list view (25, 205 high; its column headers end at 42).
 bool OverviewRows(const QImage& s)
 {
@@ -422,10 +434,12 @@ TEST_F(X11, ListRowsAreTappedScrolledAndADoubleTapOpensTheListShown)
     std::string sql;
     for (int id = 1; id <= 12; ++id)
         sql += "INSERT INTO WDL_Hlavicka (ID_File, Prenos, Typ, Riadok28, Datum) VALUES (" + std::to_string(id) +
-               ", 0, ' ', 'L" + std::to_string(id) + "', '01.02.2026');";
+               ", 0, ' ', '" + (id == 3 ? std::string("ABCDEFGHIJ") : "L" + std::to_string(id)) + "', '01.02.2026');";
     Seed(sql);
     TapKey(keybMainMenu, L"Zoznam vybrať");
     ASSERT_TRUE(x.WaitFor("lists", [](const QImage& s) { return ListSelection(s) && Highlighted(s, 0); }));
+    // The date column fills what the others leave and no more: the rows never scroll sideways.
+    EXPECT_TRUE(NoSidewaysScrollBar(x.Grab()));
 
     // A tap highlights the third list; "Prenos" marks that one.
     x.Tap(kRowX, RowY(2));
