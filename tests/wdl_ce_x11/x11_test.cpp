@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sys/stat.h>
 
 // A rectangle in failure messages: x, y, width x height.
@@ -83,6 +85,21 @@ bool NoSidewaysScrollBar(const QImage& s)
             if (!s.valid(x, y) || (s.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
                 return false;
     return true;
+}
+// A control's rectangle as drawn: black text on white (its most frequent colour pure
+// white up to the style's shading, its darkest pixel black).
+bool BlackOnWhite(const QImage& s, const QRect& r)
+{
+    std::map<QRgb, int> counts;
+    int darkest = 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            ++counts[s.pixel(x, y) & 0xFFFFFF];
+            darkest = std::min(darkest, qGray(s.pixel(x, y)));
+        }
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    return ground != counts.end() && qGray(ground->first) > 240 && darkest < 64;
 }
 // Text in the rows of the overview's list view (25, 205 high; its column headers end at 42).
 bool OverviewRows(const QImage& s)
@@ -613,6 +630,31 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
     ASSERT_TRUE(x.WaitFor("printer_saved", FunctionMenu));
     // Port 7 is the print file; the value is a little-endian DWORD.
     EXPECT_EQ(Rows(Registry(), RegistryQuery("Printer", "Port")), std::vector<std::string>{"07000000"});
+}
+
+// In Zebra mode the printer type list and the component box are greyed as every screen
+// greys its controls: black on white, on the display as well.
+TEST_F(X11, ZebraModeDrawsTheTypeListAndTheComponentBoxBlackOnWhite)
+{
+    TapKey(keybMainMenu, L"Funkčné menu");
+    ASSERT_TRUE(x.WaitFor("function_menu", FunctionMenu));
+    TapKey(keybFunctionMenu, L"Tlačiareň");
+    ASSERT_TRUE(x.WaitFor("printer", PrinterScreen));
+    x.Tap(60, 100); // "Zebra RW420/ZQ520" (5, 85, 230 x 30)
+    ASSERT_TRUE(x.WaitFor("printer_zebra", [](const QImage& s) {
+        // Zebra's box ticked (its mark black in the box at 4, 92); then the type list's closed
+        // box (5, 60, 230 wide) and "FieldSoftware" (5, 200, 230 x 30), greyed.
+        bool ticked = false;
+        for (int y = 92; y < 106; ++y)
+            for (int x = 4; x < 18; ++x)
+                ticked = ticked || Black(s, x, y);
+        return PrinterScreen(s) && ticked && BlackOnWhite(s, QRect(5, 60, 230, 22)) &&
+            BlackOnWhite(s, QRect(5, 200, 230, 30));
+    }));
+    const Point ok = Bar(keybPrinterTest, 5);
+    x.Tap(ok.first, ok.second);
+    ASSERT_TRUE(x.WaitFor("printer_zebra_saved", FunctionMenu));
+    EXPECT_EQ(Rows(Registry(), RegistryQuery("Printer", "Canon")), std::vector<std::string>{"01000000"});
 }
 
 TEST_F(X11, PolesCountedWithTapsGetTheVolumeOfTheirClass)
