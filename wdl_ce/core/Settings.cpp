@@ -265,7 +265,7 @@ void ImportSettingsFile(CStringList& iniKeys)
                 keep = true;
         }
         const bool committed = batch.Commit();
-        keep = keep || !committed; // else nothing of it is stored
+        keep = keep || !committed; // a batch not committed stored nothing: the file stays
         for (const auto& [text, isKey] : listed)
             if (committed || !isKey)
                 iniKeys.AddTail(text);
