@@ -23,6 +23,13 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override
+    {
+        // Qt puts what is out of date on the display as it takes an update request.
+        if (e->type() == QEvent::UpdateRequest)
+            platform::ui::BeforeScreenToDisplay();
+        return QWidget::event(e);
+    }
     void paintEvent(QPaintEvent*) override
     {
         // The display where no window lies.
@@ -36,6 +43,18 @@ protected:
         e->ignore();
         if (!platform::ui::InModalLoop())
             platform::ui::CloseMainWindow();
+    }
+};
+
+// The display's exposure of the screen, which Qt answers with the screen's whole image.
+class ExposeStamp : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed())
+            platform::ui::BeforeScreenToDisplay();
+        return false;
     }
 };
 
@@ -140,6 +159,8 @@ void ShowDeviceScreen()
     if (!s || s->isVisible())
         return;
     s->show();
+    if (QWindow* w = s->windowHandle(); w && !w->findChild<ExposeStamp*>())
+        w->installEventFilter(new ExposeStamp(w));
     if (!Offscreen()) {
         s->raise();
         s->activateWindow();

@@ -34,6 +34,7 @@ std::unordered_map<const QObject*, HWND>& Records()
     return *records;
 }
 bool g_forwarding = false;
+bool g_strokeDropped = false; // the last press was dropped: its moves and release go too
 
 // An edit's colours: its box in the window colour, and what the palette leaves open taken
 // from the application, not from the dialog (as for its font, see ApplyFont).
@@ -161,7 +162,7 @@ public:
                     ch = L'\r';
             }
             if (vk || ch)
-                QueueUserKey(vk, down, ch);
+                QueueUserKey(vk, down, ch, ke->timestamp());
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -184,6 +185,15 @@ public:
                 return own;
             if (e->type() != QEvent::MouseMove && me->button() != Qt::LeftButton)
                 return own;
+            // A press made before its window was on the display, or on a window that lay over
+            // it then and has gone since, is dropped, and the stroke it begins with it.
+            if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+                QWidget* screen = DeviceScreen();
+                const QPoint at = screen ? screen->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
+                g_strokeDropped = !MadeOnDisplay(h, QRect(at, QSize(1, 1)), me->timestamp());
+            }
+            if (g_strokeDropped)
+                return true;
             // Qt turns the second press of a quick pair into a double click; Win32 gives
             // WM_LBUTTONDBLCLK only to a class with CS_DBLCLKS, every other window a second press.
             UINT msg = e->type() == QEvent::MouseButtonPress     ? WM_LBUTTONDOWN

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -39,6 +40,7 @@ struct InputItem {
     bool down = true;
     wchar_t ch = 0;      // the character of real input (0: from the key table)
     bool user = false;   // from Qt input (has its own character)
+    quint64 time = 0;    // when it was made (the input event's time; 0: none)
     // Mouse.
     HWND h = nullptr;
     UINT msg = 0;
@@ -83,6 +85,7 @@ unsigned g_pumpSerial = 0;
 bool g_shift = false, g_ctrl = false, g_alt = false, g_caps = false;
 int g_altCode = -1;                 // Alt + numeric-pad digits being typed
 platform::RawKeyHook g_rawKeyHook;
+std::bitset<256> g_keysDropped; // keys whose press was dropped (see ProcessKey)
 UINT_PTR g_nextTimerId = 1;
 int g_pumpDepth = 0;
 int g_modalDepth = 0;               // modal loops running
@@ -317,6 +320,19 @@ wchar_t Cp1250(int code)
     return code < 128 ? wchar_t(code) : hi[code - 128];
 }
 
+// The showings of the shown top-level windows under h.
+std::vector<uint64_t> ShowingsUnder(HWND h)
+{
+    std::vector<uint64_t> under;
+    for (HWND o : g_zorder) {
+        if (o == h)
+            break;
+        if (o->visible)
+            under.push_back(o->showing);
+    }
+    return under;
+}
+
 // Offers a key message to PreTranslateMessage from the window up to its top level.
 bool PreTranslate(MSG& m)
 {
@@ -357,6 +373,12 @@ void ProcessKey(const InputItem& in)
 
     HWND target = g_focus ? g_focus : g_active;
     if (!target || !Alive(target))
+        return;
+    // A key made before the focus's window was on the display, or while a window that has
+    // gone since lay over the focus, is dropped; so is the release of a dropped press.
+    const bool dropped = down ? !MadeOnDisplay(target, OnDeviceScreen(target), in.time) : g_keysDropped[vk & 0xFF];
+    g_keysDropped[vk & 0xFF] = down && dropped;
+    if (dropped)
         return;
     // A disabled window, and every window under a running modal box, gets no key.
     for (HWND w = target; w; w = (w->style & WS_CHILD) ? w->parent : nullptr)
@@ -671,13 +693,14 @@ void PostCallback(std::function<void()> fn)
     WakePump();
 }
 
-void QueueUserKey(UINT vk, bool down, wchar_t ch)
+void QueueUserKey(UINT vk, bool down, wchar_t ch, quint64 time)
 {
     InputItem in;
     in.vk = vk;
     in.down = down;
     in.ch = ch;
     in.user = true;
+    in.time = time;
     g_input.push_back(in);
     WakePump();
 }
@@ -995,6 +1018,12 @@ BOOL ShowWindow(HWND h, int cmd)
     const bool leavesDisplay = !show && !(h->style & WS_CHILD) && UncoveredOnDisplay(h);
     h->visible = show;
     WindowsChanged();
+    if (!(h->style & WS_CHILD)) {
+        if (show)
+            TopLevelShown(h);
+        else
+            TopLevelHidden(h, ShowingsUnder(h));
+    }
     if (show) {
         VisibilityChanged();
         h->style |= WS_VISIBLE;

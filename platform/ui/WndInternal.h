@@ -72,6 +72,11 @@ struct HWND__ {
     // Statics.
     HBITMAP bitmap = nullptr;
     LONG_PTR userData = 0;
+    // Top-level windows: this showing of the window (a number no other showing has) and when
+    // it reached the display, in the clock of the input's times (see InputOnDisplay).
+    uint64_t showing = 0;
+    uint32_t shownAt = 0;
+    bool shownKnown = false;
     HWND topLevel() { HWND h = this; while (h->parent && (h->style & WS_CHILD)) h = h->parent; return h; }
 };
 
@@ -142,8 +147,21 @@ void WakePump();
 void VisibilityChanged();
 // Counts a change WindowsChangeCount reports.
 void WindowsChanged();
-// Synthesised input from Qt (user input).
-void QueueUserKey(UINT vk, bool down, wchar_t ch);
+// Input goes only to a window that was on the display when it was made (InputOnDisplay.cpp).
+// The layer reports the top-level windows that it shows and hides (with the showings of the
+// shown top-level windows under the one that goes), and the device screen calls
+// BeforeScreenToDisplay before it hands its image to the display.
+void TopLevelShown(HWND h);
+void TopLevelHidden(HWND h, std::vector<uint64_t> over);
+void BeforeScreenToDisplay();
+// Whether input made at `time` (an input event's time; 0: none) at `where` (device screen
+// points) goes to h: h's top-level window was on the display then, and no window that has
+// gone since lay over it there.
+bool MadeOnDisplay(HWND h, const QRect& where, quint64 time);
+// Where a window lies on the device screen.
+QRect OnDeviceScreen(HWND h);
+// Synthesised input from Qt (user input), with its time.
+void QueueUserKey(UINT vk, bool down, wchar_t ch, quint64 time);
 void QueueUserMouse(HWND h, UINT msg, QPoint client);
 HWND ControlAt(HWND h, QPoint client);
 // Colours for a control from its parent's WM_CTLCOLOR*.

@@ -204,6 +204,24 @@ protected:
         ASSERT_TRUE(x.WaitFor("display_seeded", MainScreen));
     }
 
+    // Taps at p while the status window shows: seen on the X server before the tap and
+    // after it, so that the tap was made on the status window. False when it was not so.
+    bool TapOnStatus(const std::string& name, Point p, const std::function<bool()>& going)
+    {
+        if (!x.WatchFor(name, StatusBox, going, 120))
+            return false;
+        TapAt(p);
+        return StatusBox(x.Grab());
+    }
+    // The box that comes after the work is on the X server, and still there a second later.
+    bool BoxStays(const std::string& name, const std::function<bool(const QImage&)>& box)
+    {
+        if (!x.WatchFor(name, box, [] { return true; }, 60))
+            return false;
+        usleep(1000 * 1000);
+        return box(x.Grab());
+    }
+
     TestDevice dev;
     X11Session x;
 };
@@ -297,6 +315,85 @@ TEST_F(X11Display, TheModemTransferShowsEachStepWhileTheModemKeepsItWaiting)
     EXPECT_EQ(got, "\x04");
     EXPECT_TRUE(x.WaitFor("modem_done", BoxWithButtons));
     TapAt(kBoxOk);
+}
+
+} // namespace
+
+namespace {
+
+// A tap goes to what the display showed when it was made: one made on a status window is
+// dropped, and not taken by the box or screen that lies there once the work is done.
+
+TEST_F(X11Display, ATapOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
+{
+    // No card: the export runs under "Pripravujem prenos..." and the copy then fails.
+    SeedMarkedLists(300, 100);
+    OpenFunctionMenu();
+    TapAt(Key(keybFunctionMenu, L"Backup"));
+    ASSERT_TRUE(x.WaitFor("taps_backup_page", [](const QImage& s) {
+        return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Prenos na kartu") && !Box(s);
+    }));
+    TapAt(Key(keybBackupMenu, L"Prenos na kartu"));
+    ASSERT_TRUE(TapOnStatus("taps_card_status", kBoxOk, [] { return true; }));
+    // "Chyba pri ukladaní dát" / "na pamäťovú kartu!" stays until it is answered.
+    EXPECT_TRUE(BoxStays("taps_card_failed", BoxWithButtons));
+    // Answered, it leaves the backup page, on which the tap made earlier does nothing either.
+    TapAt(kBoxOk);
+    EXPECT_TRUE(BoxStays("taps_card_answered", [](const QImage& s) {
+        return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Prenos na kartu") && !Box(s);
+    }));
+}
+
+TEST_F(X11Display, ATapOnTheRelaysStatusWindowOverTheQuestionDoesNotAnswerIt)
+{
+    SeedMarkedLists(2000, 50);
+    // "Ukončiť program?" is open when the relay's export puts its status window over it.
+    TapAt(KeyCentre(keybMainMenu, keybMainMenu.m_pKeys[keybMainMenu.KeyCount() - kBarKeys])); // the back key
+    ASSERT_TRUE(x.WaitFor("taps_quit_question", BoxWithButtons));
+    Relay exporting("I");
+    ASSERT_TRUE(TapOnStatus("taps_relay_status", kYes, [&] { return exporting.Running(); }));
+    ASSERT_TRUE(exporting.Ends());
+    // The question is back on the program's window (the program runs on); "Nie" answers it.
+    ASSERT_TRUE(BoxStays("taps_question_again", BoxWithButtons));
+    const Point no{10 + 115 + 45, 85 + 70 + 20};
+    TapAt(no);
+    EXPECT_TRUE(x.WaitFor("taps_question_answered", MainScreen));
+}
+
+TEST_F(X11Display, TapsOnTheStartsStatusWindowDoNotActOnTheMainScreen)
+{
+    // The start is held under "Inicializácia..." by another program holding the database
+    // (as many lists hold it on a slow device). A tap on the status window where the main
+    // screen's "Zoznam vybrať" comes must not open the list selection.
+    const Point choose = Key(keybMainMenu, L"Zoznam vybrať");
+    ASSERT_TRUE(QRect(10, 85, 220, 115).contains(choose.first, choose.second));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(x.Restart(), "");
+    const bool tapped = TapOnStatus("taps_start_status", choose, [] { return true; });
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(tapped);
+    EXPECT_TRUE(BoxStays("taps_main_screen", MainScreen));
+}
+
+// What is made while nothing comes or goes still arrives: two digits tapped 30 ms apart
+// on a keyboard both type.
+TEST_F(X11Display, TwoQuickTapsOnAKeyboardBothType)
+{
+    OpenFunctionMenu();
+    TapAt(Key(keybFunctionMenu, L"Modem"));
+    ASSERT_TRUE(x.WaitFor("taps_modem", [](const QImage& s) { return Black(s, 200, 10) && KeyDrawn(s, keybZiff, L"7"); }));
+    x.TapAll({Key(keybZiff, L"0"), Key(keybZiff, L"9")}, 30);
+    usleep(500 * 1000);
+    TapAt(BarOk(keybZiff));
+    const std::string number = "SELECT CAST(v.data AS TEXT) FROM reg_values v JOIN reg_keys k ON k.id = v.key "
+                               "WHERE k.name = 'Modem' AND v.name = 'Cislo'";
+    std::string stored;
+    for (int i = 0; i < 600 && stored != "09"; ++i, usleep(100 * 1000))
+        stored = One(dev.path("registry.db"), number);
+    EXPECT_EQ(stored, "09");
 }
 
 } // namespace
