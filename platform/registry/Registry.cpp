@@ -83,6 +83,12 @@ sqlite3* Conn()
     std::string path = root + "/registry.db";
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
+    // SQLite would open a FIFO (or a device) in its place, and wait on it when it may only read.
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (g_db.db)
+            CloseConnection();
+        return nullptr;
+    }
     // The same file as before (a folder removed and made again gets a new file).
     if (g_db.db && g_db.path == path && exists && st.st_dev == g_db.dev && st.st_ino == g_db.ino)
         return g_db.db;

@@ -624,6 +624,7 @@ BOOL CWdlApp::InitInstance()
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
     // An import killed on its way is finished or undone before any list can be added.
     DatFile::FinishImports();
+    CFunctionMenuDlg::RemoveCopyLeftovers();
 
     settings::PrinterSettings printer;
     printer.type = m_nPrinterType;
