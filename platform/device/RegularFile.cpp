@@ -50,6 +50,7 @@ DWORD ErrnoToError(int e, DWORD whenExists)
     case ENOSPC:
     case EDQUOT: return ERROR_DISK_FULL;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case ETXTBSY: return ERROR_SHARING_VIOLATION; // a running program written to
     case ENAMETOOLONG: return ERROR_INVALID_NAME;
     case EMFILE:
     case ENFILE:

@@ -1,6 +1,7 @@
 // Device paths, case-insensitive lookup, wildcard search and the file operations.
 #include "DeviceFiles.h"
 #include "FifoGuard.h"
+#include "FileHandles.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <functional>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -214,6 +219,53 @@ TEST(DeviceFileOps, DeleteMoveFoldersAttributesAndSizes)
     EXPECT_FALSE(RemoveDirectory(L"\\WDL_CE\\Export"));
     EXPECT_TRUE(DeleteFile(L"\\WDL_CE\\Export\\moved.dat"));
     EXPECT_TRUE(RemoveDirectory(L"\\WDL_CE\\Export"));
+}
+
+// Every call gives the error that the handheld's call gives, whichever open or mapping it goes
+// through: a name taken is ERROR_FILE_EXISTS to a call that creates a file, as CreateFile with
+// CREATE_NEW gives it, and ERROR_ALREADY_EXISTS to CreateDirectory and MoveFile; a running
+// program opened for writing is a sharing violation.
+TEST(DeviceFileOps, EachCallGivesTheErrorOfTheHandheldsCall)
+{
+    TestDevice dev;
+    Write(dev.path("WDL_CE/a.dat"), "a");
+    Write(dev.path("WDL_CE/b.dat"), "b");
+    fs::copy_file("/bin/sleep", dev.path("run.exe"));
+    fs::permissions(dev.path("run.exe"), fs::perms::owner_all);
+    std::string program = dev.path("run.exe"), seconds = "60";
+    char* argv[] = {program.data(), seconds.data(), nullptr};
+    pid_t running = -1;
+    ASSERT_EQ(::posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+
+    auto createFile = [](const wchar_t* name, DWORD access, DWORD creation) {
+        HANDLE h = CreateFileW(name, access, 0, nullptr, creation, 0, nullptr);
+        return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+    };
+    auto deviceFile = [](const wchar_t* name, const char* mode) { return platform::DeviceFile(name, mode).IsOpen(); };
+    const struct {
+        const char* call;
+        std::function<bool()> succeeds;
+        DWORD error;
+    } cases[] = {
+        {"CreateFile, CREATE_NEW", [&] { return createFile(L"\\WDL_CE\\A.DAT", GENERIC_WRITE, CREATE_NEW); }, ERROR_FILE_EXISTS},
+        {"CopyFile, fail if there", [] { return CopyFile(L"\\WDL_CE\\a.dat", L"\\WDL_CE\\b.dat", TRUE); }, ERROR_FILE_EXISTS},
+        {"DeviceFile, \"wbx\"", [&] { return deviceFile(L"\\WDL_CE\\a.dat", "wbx"); }, ERROR_FILE_EXISTS},
+        {"CreateDirectory", [] { return CreateDirectory(L"\\wdl_ce", nullptr); }, ERROR_ALREADY_EXISTS},
+        {"MoveFile", [] { return MoveFile(L"\\WDL_CE\\a.dat", L"\\WDL_CE\\B.dat"); }, ERROR_ALREADY_EXISTS},
+        {"CreateFile, a running program", [&] { return createFile(L"\\run.exe", GENERIC_WRITE, OPEN_EXISTING); },
+         ERROR_SHARING_VIOLATION},
+        {"DeviceFile, a running program", [&] { return deviceFile(L"\\run.exe", "r+b"); }, ERROR_SHARING_VIOLATION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(c.succeeds());
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_EQ(Read(dev.path("WDL_CE/a.dat")), "a");
+    EXPECT_EQ(Read(dev.path("WDL_CE/b.dat")), "b");
 }
 
 TEST(DeviceFileOps, DeviceFileWritesDurablyAndKeepsNewNamesCase)
