@@ -769,8 +769,9 @@ TEST_F(DatTest, ImportFileNamedInAnotherEncodingIsReadByItsBytes)
 }
 
 // Any name the file system holds is imported, up to its limit of 255 bytes (letters of
-// two bytes, bytes of another encoding), though its taken name could not be that long.
-TEST_F(DatTest, ImportFileOfTheLongestNameIsImported)
+// two bytes, bytes of another encoding), though its taken name could not be that long;
+// and the export clears such a file from the root.
+TEST_F(DatTest, FilesOfTheLongestNameAreImportedAndClearedByTheExport)
 {
     std::string twoByteLetters;
     for (int i = 0; i < 125; ++i)
@@ -787,6 +788,14 @@ TEST_F(DatTest, ImportFileOfTheLongestNameIsImported)
     EXPECT_TRUE(warnings.empty()) << warnings.front();
     EXPECT_TRUE(ImportFolder().empty());
     EXPECT_EQ(Query("SELECT count(DISTINCT ID_File) FROM WDL_Vyrezy"), (Rows{{"4"}}));
+
+    // Such a file in the root goes before an export as any other.
+    WriteBytes(dev.path(names[1]), "old");
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 1 WHERE ID_File = 1");
+    DatFile::ExportResult e = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(e.written, (std::vector<long>{1}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"DLHYNAZO.DAT"}));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
 // Each line is read as a C string: a zero byte ends its text (the rest is blank, as on a
