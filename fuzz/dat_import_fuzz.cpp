@@ -31,10 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (CVellDBDataset* ds : kTables) {
         for (ds->Reset(CString()); !ds->Eof(); ds->MoveNextDS())
             for (int i = 0; i < ds->m_nFields; ++i)
-                if (ds->m_pFields[i].m_nType == CVellDBField::FT_BSTR)
-                    for (wchar_t c : ds->LoadFormated(i).str())
+                if (ds->m_pFields[i].m_nType == CVellDBField::FT_BSTR) {
+                    const CString text = ds->LoadFormated(i);
+                    for (wchar_t c : text.str())
                         if (c < 0x20 || (c >= 0x7F && c < 0xA0))
                             std::abort();
+                }
         ds->ExecSQL(L"DELETE FROM " + ds->m_strTable);
     }
     std::remove(fuzz::DevicePath("WDL_CE/Import/IN.DAT").c_str());
