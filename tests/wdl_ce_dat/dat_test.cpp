@@ -1064,3 +1064,22 @@ TEST_F(DatTest, ATakenFileIsSettledByItsOwnCommitWhateverListsCameAndWent)
         EXPECT_EQ(Query("SELECT count(*) FROM WDL_Import"), (Rows{{"0"}}));
     }
 }
+
+// A file taken by an earlier version carries the number its list was to get: that list
+// being there means it was committed (the file goes); else the file is read in again.
+TEST_F(DatTest, AFileTakenByAnEarlierVersionIsSettledByItsListNumber)
+{
+    const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
+    for (const bool listThere : {true, false}) {
+        SCOPED_TRACE(listThere);
+        ClearLists();
+        if (listThere)
+            AddList(1, "LES");
+        WriteBytes(dev.path("WDL_CE/Import/Zoznam.DAT.wdlimport-1"), file);
+        EXPECT_TRUE(DatFile::FinishImports());
+        if (listThere)
+            EXPECT_TRUE(ImportFolder().empty());
+        else
+            EXPECT_EQ(ImportFolder(), (std::vector<std::string>{"Zoznam.DAT"}));
+    }
+}

@@ -549,15 +549,29 @@ bool SettleTaken(const CString& name, const std::optional<std::set<CString>>& co
     if (mark == std::wstring::npos || mark == 0)
         return true; // not a name this program gives
     const CString original = name.Left(int(mark)), token = name.Mid(int(mark + std::wcslen(kTakenMark)));
-    if (token.GetLength() != kTokenDigits || token.SpanIncluding(L"0123456789abcdef").GetLength() != kTokenDigits)
-        return true;
-    if (!committed)
-        return false;
     const CString path = kImportFolder + name;
-    if (committed->count(token)) {
-        // Should either fail, the next settling does it; the token goes only after its file.
-        if (DeleteFile(path))
-            CImportDataset().ExecSQL(L"DELETE FROM WDL_Import WHERE Kluc = '" + token + L"'");
+    if (token.GetLength() == kTokenDigits && token.SpanIncluding(L"0123456789abcdef").GetLength() == kTokenDigits) {
+        if (!committed)
+            return false;
+        if (committed->count(token)) {
+            // Should either fail, the next settling does it; the token goes only after its file.
+            if (DeleteFile(path))
+                CImportDataset().ExecSQL(L"DELETE FROM WDL_Import WHERE Kluc = '" + token + L"'");
+            return true;
+        }
+    } else if (!token.IsEmpty() && token.GetLength() <= 9 &&
+               token.SpanIncluding(L"0123456789").GetLength() == token.GetLength()) {
+        // Taken by an earlier version, which named the file after the number its list was
+        // to get: that list's presence is all that tells.
+        CVellDBOwnDataset h(theHlavicka);
+        h.Reset(L"ID_File = " + token);
+        if (h.ReadFailed())
+            return false;
+        if (!h.Eof()) {
+            DeleteFile(path); // should that fail, the next settling deletes it
+            return true;
+        }
+    } else {
         return true;
     }
     for (int n = 0; n < 100; ++n) {
