@@ -68,6 +68,7 @@ TEST(StartFiles, AFifoInPlaceOfAFileThatTheStartReadsDoesNotHoldItUp)
 
         EXPECT_TRUE(StartEndsByItself(dev.root(), 90000));
         EXPECT_FALSE(guard.Fired());
+        EXPECT_TRUE(fs::is_directory(dev.path("WDL_CE/Import"))) << "made late in the start";
         if (std::string(fifo) == ".secrets") { // the password took the FIFO's place
             EXPECT_TRUE(fs::is_regular_file(dev.path(".secrets")));
         } else {
