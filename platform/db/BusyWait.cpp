@@ -20,6 +20,8 @@ std::atomic<bool> g_ranOut[2]; // by Store, while a scope is open
 // runs inside a wait, so one per thread is enough.
 thread_local Clock::time_point t_began;
 
+int BusyTimeMs(Store store) { return store == Store::Registry ? 10000 : 5000; }
+
 // Called by SQLite each time a statement finds the file locked (count: the calls so far
 // for this lock); non-zero to try again.
 int OnBusy(void* arg, int count)
@@ -47,8 +49,6 @@ int OnBusy(void* arg, int count)
 }
 
 } // namespace
-
-int BusyTimeMs(Store store) { return store == Store::Registry ? 10000 : 5000; }
 
 void SetBusyWait(sqlite3* connection, Store store)
 {

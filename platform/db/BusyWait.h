@@ -9,10 +9,8 @@ namespace platform {
 
 enum class Store { Database, Registry };
 
-// The time a statement waits for a store held by another program.
-int BusyTimeMs(Store store);
-
-// Puts the wait on a connection to a file of the store.
+// Puts the wait on a connection to a file of the store: 5 s for the database files, 10 s
+// for the registry.
 void SetBusyWait(sqlite3* connection, Store store);
 
 // While one is open, a store held by another program is waited for once: a statement that
