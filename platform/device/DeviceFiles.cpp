@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -548,6 +549,21 @@ SetAsideFiles::~SetAsideFiles()
         ::unlink(e.aside.c_str());
 }
 
+namespace {
+
+// host with the suffix; when the name would then be longer than a file name can be, bytes
+// are dropped from before its last four (".dat"), so that it still matches as it did.
+std::string AsideName(const std::string& host, const char* suffix)
+{
+    const size_t name = host.rfind('/') + 1, room = NAME_MAX - std::strlen(suffix);
+    std::string aside = host;
+    if (aside.size() - name > room)
+        aside.erase(name + room - 4, aside.size() - name - room);
+    return aside + suffix;
+}
+
+} // namespace
+
 // Renames host to a temporary name of the kind WriteWholeFiles uses, never one that exists.
 bool SetAsideFiles::RenameAside(const std::string& host)
 {
@@ -555,7 +571,7 @@ bool SetAsideFiles::RenameAside(const std::string& host)
     for (int tries = 0; tries < 100; ++tries) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
-        std::string aside = host + suffix;
+        std::string aside = AsideName(host, suffix);
         int r = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
         if (r != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
             struct stat taken;
@@ -1207,7 +1223,7 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         return FALSE;
     }
     // Copy into a temporary file beside the target, then rename it over the target.
-    std::string tmp = dst + ".wdltmp-XXXXXX";
+    std::string tmp = platform::AsideName(dst, ".wdltmp-XXXXXX");
     int out = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {
         SetLastError(ErrnoToError(errno));

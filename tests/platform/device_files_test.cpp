@@ -336,6 +336,28 @@ TEST(WholeFiles, FilesSetAsideByPatternTakeUpLeftoversAndCanTakeTheirNamesAgain)
     EXPECT_EQ(Read(dev.path("N2.DAT")), "2");
 }
 
+// A name as long as the file system holds: its temporary names (set aside, a copy's) could
+// not be that long, and still the file is copied, set aside and put back.
+TEST(WholeFiles, FilesOfTheLongestNameAreSetAsideAndCopied)
+{
+    TestDevice dev;
+    const std::string name = std::string(251, 'r') + ".dat";
+    const CString device = L"\\" + platform::FileNameFromHost(name);
+    Write(dev.path(name), "long");
+    fs::create_directories(dev.path("Card"));
+    EXPECT_TRUE(CopyFile(device, L"\\Card" + device, FALSE));
+    EXPECT_EQ(Read(dev.path("Card/" + name)), "long");
+    {
+        platform::SetAsideFiles old;
+        ASSERT_TRUE(old.AddMatching(L"\\*.dat"));
+        const std::vector<std::string> aside = Names(dev.root()); // "Card" and the one set aside
+        ASSERT_EQ(aside.size(), 2u);
+        EXPECT_EQ(aside[1].substr(aside[1].size() - 18, 12), ".dat.wdltmp-");
+        old.PutBack();
+        EXPECT_EQ(Read(dev.path(name)), "long");
+    }
+}
+
 // The export's way: many files one after another, each written in pieces as it is made,
 // more of them than are synced at once; one dropped on its way, one that cannot be made.
 TEST(WholeFiles, FilesWrittenInPiecesOneAfterAnotherEachStandWholeAndADroppedOneLeavesNothing)
