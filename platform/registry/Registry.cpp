@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "BusyWait.h"
 #include "DeviceFiles.h"
 
 #include <QString>
@@ -101,7 +102,7 @@ sqlite3* Conn()
         sqlite3_close_v2(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    platform::SetBusyWait(db, platform::Store::Registry);
     // secure_delete: a value that is removed (an old clear password) leaves no bytes behind.
     bool ok = JournalModeDelete(db) && Exec(db, "PRAGMA synchronous=FULL")
         && Exec(db, "PRAGMA secure_delete=ON")
