@@ -327,7 +327,7 @@ namespace {
 TEST_F(X11Display, ATapOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
 {
     // No card: the export runs under "Pripravujem prenos..." and the copy then fails.
-    SeedMarkedLists(300, 100);
+    SeedMarkedLists(300, 1000); // the export runs for a second or two
     OpenFunctionMenu();
     TapAt(Key(keybFunctionMenu, L"Backup"));
     ASSERT_TRUE(x.WaitFor("taps_backup_page", [](const QImage& s) {
@@ -346,7 +346,7 @@ TEST_F(X11Display, ATapOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
 
 TEST_F(X11Display, ATapOnTheRelaysStatusWindowOverTheQuestionDoesNotAnswerIt)
 {
-    SeedMarkedLists(2000, 50);
+    SeedMarkedLists(2000, 200);
     // "Ukončiť program?" is open when the relay's export puts its status window over it.
     TapAt(KeyCentre(keybMainMenu, keybMainMenu.m_pKeys[keybMainMenu.KeyCount() - kBarKeys])); // the back key
     ASSERT_TRUE(x.WaitFor("taps_quit_question", BoxWithButtons));
