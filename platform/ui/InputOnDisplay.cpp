@@ -50,8 +50,7 @@ public:
     }
     // Whether input times can be compared with the display's: the clock has been read.
     bool Known() const { return m_read && !m_failed; }
-
-private:
+    // Whether there is a clock to read (on X, its connection made).
     bool Open()
     {
         if (m_c || m_failed)
@@ -75,6 +74,7 @@ private:
         return true;
     }
 
+private:
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_window = 0;
     bool m_failed = false, m_read = false;
@@ -108,6 +108,8 @@ namespace platform::ui {
 
 void TopLevelShown(HWND h)
 {
+    if (!g_clock.Open())
+        return; // nothing is kept where no input time can be compared
     // Hidden and shown again before the display took either: it never left the display.
     auto back = std::find_if(g_gone.begin(), g_gone.end(),
                              [h](const Gone& g) { return g.showing == h->showing && !g.untilKnown; });
@@ -122,6 +124,8 @@ void TopLevelShown(HWND h)
 
 void TopLevelHidden(HWND h, std::vector<uint64_t> over)
 {
+    if (!h->showing)
+        return; // shown while nothing was kept
     if (!h->shownKnown) { // it never reached the display
         std::erase_if(g_comingUp, [h](const auto& c) { return c.first == h; });
         return;
@@ -138,8 +142,13 @@ void BeforeScreenToDisplay()
     QWidget* screen = DeviceScreen();
     QWindow* window = screen ? screen->windowHandle() : nullptr;
     uint32_t now = 0;
-    if (!window || !window->isExposed() || !g_clock.Read(now))
+    if (!window || !window->isExposed())
         return;
+    if (!g_clock.Read(now)) { // the display's connection broke: nothing more is compared
+        g_comingUp.clear();
+        g_gone.clear();
+        return;
+    }
     for (auto [h, showing] : g_comingUp)
         if (Alive(h) && h->showing == showing && h->visible) {
             h->shownAt = now;

@@ -363,7 +363,7 @@ TEST_F(X11Display, ATapOnTheRelaysStatusWindowOverTheQuestionDoesNotAnswerIt)
 TEST_F(X11Display, TapsOnTheStartsStatusWindowDoNotActOnTheMainScreen)
 {
     // The start is held under "Inicializácia..." by another program holding the database
-    // (as many lists hold it on a slow device). A tap on the status window where the main
+    // (standing in for the many lists that keep a slow device there). A tap on the status window where the main
     // screen's "Zoznam vybrať" comes must not open the list selection.
     const Point choose = Key(keybMainMenu, L"Zoznam vybrať");
     ASSERT_TRUE(QRect(10, 85, 220, 115).contains(choose.first, choose.second));
