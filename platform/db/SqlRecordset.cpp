@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "BusyWait.h"
 #include "DeviceFiles.h"
 #include "Format.h"
 
@@ -93,7 +94,7 @@ void CommitAllBatches()
 // not take them (journal_mode answers with the mode in force, not with an error).
 bool Configure(sqlite3* h)
 {
-    sqlite3_busy_timeout(h, 5000);
+    platform::SetBusyWait(h, platform::Store::Database);
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_prepare_v2(h, "PRAGMA journal_mode=DELETE", -1, &st, nullptr) == SQLITE_OK
         && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)

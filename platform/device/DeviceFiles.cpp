@@ -1,4 +1,5 @@
 #include "DeviceFiles.h"
+#include "RegularFile.h"
 #include "Utf8.h"
 
 #include <QString>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using platform::ErrnoToError;
 
 namespace {
 
@@ -147,24 +150,6 @@ DWORD AttributesOf(const struct stat& st)
     return a;
 }
 
-DWORD ErrnoToError(int e)
-{
-    switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EEXIST: return ERROR_ALREADY_EXISTS;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENAMETOOLONG: return ERROR_INVALID_NAME;
-    default: return ERROR_ACCESS_DENIED;
-    }
-}
-
 class FindHandle : public platform::KernelObject {
 public:
     std::vector<WIN32_FIND_DATA> entries;
@@ -204,29 +189,6 @@ bool MapExistingFile(LPCWSTR path, std::string& host)
     return true;
 }
 
-// Opens a file that is to be a regular file (links followed): a FIFO, socket or device is
-// never opened by name, and one put there meanwhile is not waited on (O_NONBLOCK until it
-// is seen to be a regular file). -1 with errno (EACCES, EISDIR for such a file) otherwise.
-int OpenRegular(const std::string& host, int flags)
-{
-    struct stat st;
-    if (Stat(host, st) && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-        return -1;
-    }
-    int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return -1;
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!regular) {
-        ::close(fd);
-        errno = EACCES;
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 // A FILE of a regular file opened with fopen modes ("rb", "w+b", "ab", ...); nullptr and
 // the Win32 error otherwise.
 std::FILE* OpenRegularStream(const std::string& host, const char* mode)
@@ -242,9 +204,9 @@ std::FILE* OpenRegularStream(const std::string& host, const char* mode)
     }
     if (m.find('x') != std::string::npos)
         flags |= O_EXCL;
-    const int fd = OpenRegular(host, flags);
+    const int fd = platform::OpenRegularFile(host, flags);
     if (fd < 0) {
-        SetLastError(ErrnoToError(errno));
+        SetLastError(ErrnoToError(errno, ERROR_FILE_EXISTS)); // "x": as CreateFile's CREATE_NEW
         return nullptr;
     }
     const std::string fdMode = std::string(1, m[0]) + (plus ? "+" : "") + "b";
@@ -278,18 +240,6 @@ void SetFileAttributesFault(std::function<DWORD(const CString& devicePath)> faul
 {
     std::lock_guard<std::mutex> lock(g_attributesFaultMutex);
     g_attributesFault = std::move(fault);
-}
-
-std::string DeviceRoot()
-{
-    const char* r = std::getenv("WDL_DEVICE_ROOT");
-    std::string root = (r && *r) ? r : "device";
-    std::error_code ec;
-    fs::path p = fs::absolute(root, ec);
-    std::string s = (ec ? fs::path(root) : p).lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/')
-        s.pop_back();
-    return s;
 }
 
 bool MapDevicePath(const CString& devicePath, std::string& hostPath)
@@ -423,7 +373,7 @@ bool WriteAll(int fd, std::string_view bytes)
 // Never waits on a FIFO.
 int OpenToReuse(const std::string& path)
 {
-    int fd = OpenRegular(path, O_WRONLY | O_NOFOLLOW);
+    int fd = OpenRegularFile(path, O_WRONLY | O_NOFOLLOW);
     struct stat st;
     if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_nlink == 1)
         return fd;
@@ -492,6 +442,21 @@ SetAsideFiles::~SetAsideFiles()
         ::unlink(e.aside.c_str());
 }
 
+namespace {
+
+// host with the suffix; when the name would then be longer than a file name can be, bytes
+// are dropped from before its last four (".dat"), so that it still matches as it did.
+std::string AsideName(const std::string& host, const char* suffix)
+{
+    const size_t name = host.rfind('/') + 1, room = NAME_MAX - std::strlen(suffix);
+    std::string aside = host;
+    if (aside.size() - name > room)
+        aside.erase(name + room - 4, aside.size() - name - room);
+    return aside + suffix;
+}
+
+} // namespace
+
 // Renames host to a temporary name of the kind WriteWholeFiles uses, never one that exists.
 bool SetAsideFiles::RenameAside(const std::string& host)
 {
@@ -499,7 +464,7 @@ bool SetAsideFiles::RenameAside(const std::string& host)
     for (int tries = 0; tries < 100; ++tries) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
-        std::string aside = host + suffix;
+        std::string aside = AsideName(host, suffix);
         int r = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
         if (r != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
             struct stat taken;
@@ -930,14 +895,16 @@ ReadResult ReadOutsideFile(const CString& devicePath, size_t maxBytes, std::stri
     if (std::mismatch(root.begin(), root.end(), folder.begin(), folder.end()).first != root.end())
         return ReadResult::Refused;
     // The file itself: no link followed, a FIFO not waited for.
-    int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = OpenRegularFile(host, O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
-        return errno == ENOENT ? ReadResult::Missing : errno == ELOOP ? ReadResult::Refused : ReadResult::Failed;
+        return errno == ENOENT                                       ? ReadResult::Missing
+               : errno == ELOOP || errno == ENXIO || errno == EISDIR ? ReadResult::Refused
+                                                                     : ReadResult::Failed;
     struct stat st;
     ReadResult result = ReadResult::Ok;
     if (::fstat(fd, &st) != 0)
         result = ReadResult::Failed;
-    else if (!S_ISREG(st.st_mode) || uint64_t(st.st_size) > maxBytes)
+    else if (uint64_t(st.st_size) > maxBytes)
         result = ReadResult::Refused;
     char buf[65536];
     while (result == ReadResult::Ok) {
@@ -1039,6 +1006,39 @@ bool CanRemoveFile(const CString& devicePath)
         return false;
     const uid_t me = ::geteuid();
     return !(folder.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || folder.st_uid == me;
+}
+
+void RemoveCopyLeftovers(const CString& pattern)
+{
+    CString folder, last;
+    std::string dir;
+    if (!SplitLast(pattern, folder, last) || !MapDevicePath(folder, dir))
+        return;
+    static constexpr std::string_view kMark = ".wdltmp-";
+    constexpr size_t kTail = kMark.size() + 6;
+    auto isLeftover = [&](const std::string& n) {
+        if (n.size() <= kTail || n.compare(n.size() - kTail, kMark.size(), kMark) != 0)
+            return false;
+        for (size_t i = n.size() - 6; i < n.size(); ++i) {
+            const char c = n[i];
+            if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+                return false;
+        }
+        return WildcardMatch(last, FileNameFromHost(std::string_view(n).substr(0, n.size() - kTail)));
+    };
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> gone;
+    while (dirent* e = ::readdir(d))
+        if (isLeftover(e->d_name))
+            gone.push_back(dir + "/" + e->d_name);
+    ::closedir(d);
+    for (const std::string& host : gone) {
+        struct stat st;
+        if (LStat(host, st) && S_ISREG(st.st_mode))
+            ::unlink(host.c_str());
+    }
 }
 
 } // namespace platform
@@ -1151,13 +1151,13 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         return FALSE;
     }
     // Copy into a temporary file beside the target, then rename it over the target.
-    std::string tmp = dst + ".wdltmp-XXXXXX";
+    std::string tmp = platform::AsideName(dst, ".wdltmp-XXXXXX");
     int out = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {
         SetLastError(ErrnoToError(errno));
         return FALSE;
     }
-    int in = OpenRegular(src, O_RDONLY);
+    int in = platform::OpenRegularFile(src, O_RDONLY);
     bool ok = in >= 0;
     DWORD err = ok ? 0 : ErrnoToError(errno);
     std::vector<char> buf(1 << 16);

@@ -5,6 +5,7 @@
 // as on the device; new names keep the case they are given. A ".." component is
 // refused: nothing reaches outside the root.
 #include "CString.h"
+#include "DeviceRoot.h"
 #include "winbase.h"
 
 #include <cstdint>
@@ -81,9 +82,6 @@ inline DWORD GetFileAttributesW(LPCWSTR p) { return GetFileAttributes(p); }
 inline BOOL SetFileAttributesW(LPCWSTR p, DWORD a) { return SetFileAttributes(p, a); }
 
 namespace platform {
-
-// Absolute Linux path of the device folder (no trailing slash).
-std::string DeviceRoot();
 
 // Linux path of a device path, each existing component matched without regard to
 // case. "/" counts as a separator too; empty and "." components are skipped.
@@ -206,6 +204,12 @@ std::vector<bool> WriteWholeFiles(const std::vector<FileToWrite>& files, SetAsid
 // more than maxBytes are refused, without blocking.
 enum class ReadResult { Ok, Missing, Refused, Failed };
 ReadResult ReadOutsideFile(const CString& devicePath, size_t maxBytes, std::string& bytes);
+
+// Removes what copies (CopyFile) and whole-file writes killed on their way left: the regular
+// files "<name>.wdltmp-XXXXXX" (six letters or digits, the form those temporary files take)
+// in the pattern's folder, for every name that the pattern's last component matches ("*" and
+// "?", without regard to case). Nothing else is touched.
+void RemoveCopyLeftovers(const CString& pattern);
 
 // Whether this program could remove the file now: its folder open to our writing (not
 // closed, immutable or on a read-only mount) and, in a sticky folder, the file or the

@@ -3,6 +3,7 @@
 #include "FileHandles.h"
 
 #include "DeviceFiles.h"
+#include "RegularFile.h"
 #include "SerialPort.h"
 
 #include <cerrno>
@@ -12,26 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-DWORD ErrorOfErrno(int e)
-{
-    switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_INVALID_NAME;
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_INVALID_FUNCTION;
-    }
-}
 
 // A regular file of the device folder.
 class DeviceFileHandle : public platform::StreamObject {
@@ -102,10 +83,7 @@ HANDLE OpenDeviceFileHandle(LPCWSTR name, DWORD access, DWORD creation)
     }
     const bool rd = access & GENERIC_READ, wr = access & GENERIC_WRITE;
     int flags = (rd && wr) ? O_RDWR : wr ? O_WRONLY : O_RDONLY;
-    // Not blocking at open (a FIFO would wait for a writer), never through a final link.
-    flags |= O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    struct stat before;
-    const bool existed = ::lstat(host.c_str(), &before) == 0;
+    flags |= O_NOFOLLOW; // never through a final link
     switch (creation) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
     case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
@@ -114,23 +92,13 @@ HANDLE OpenDeviceFileHandle(LPCWSTR name, DWORD access, DWORD creation)
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
-    if (existed && !S_ISREG(before.st_mode)) {
-        // Folders, FIFOs, devices and links are no files of ours.
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    int fd = ::open(host.c_str(), flags, 0644);
+    // Folders, FIFOs, devices and links are no files of ours.
+    bool existed = false;
+    const int fd = platform::OpenRegularFile(host, flags, 0644, &existed);
     if (fd < 0) {
-        SetLastError(errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorOfErrno(errno));
+        SetLastError(platform::ErrnoToError(errno, ERROR_FILE_EXISTS));
         return INVALID_HANDLE_VALUE;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!existed && (flags & O_CREAT))
         platform::SyncParentFolder(host);
     auto* h = new DeviceFileHandle(fd);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -16,15 +15,6 @@
 namespace platform {
 
 namespace classsocket {
-
-std::string DeviceFolder()
-{
-    const char* env = getenv("WDL_DEVICE_ROOT");
-    std::string root = (env && *env) ? env : "./device";
-    std::error_code ec;
-    auto abs = std::filesystem::absolute(root, ec);
-    return ec ? root : abs.lexically_normal().string();
-}
 
 std::string Utf8Of(std::wstring_view s)
 {
@@ -232,7 +222,7 @@ std::optional<ClassWindow> FindWindowClass(LPCTSTR visibleClassName)
 {
     if (!visibleClassName)
         return std::nullopt;
-    ClassWindow window { DeviceFolder(), Utf8Of(visibleClassName) };
+    ClassWindow window { DeviceRoot(), Utf8Of(visibleClassName) };
     int fd = ConnectClass(window.folder, window.name, Clock::now() + std::chrono::milliseconds(kProbeTimeoutMs));
     if (fd < 0)
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ClassClient.h"
+#include "DeviceRoot.h"
 
 namespace platform::classsocket {
 
@@ -40,9 +41,6 @@ static_assert(sizeof(RequestFrame) == 32 && sizeof(ReplyFrame) == 16);
 constexpr int kProbeTimeoutMs = 2000;
 
 using Clock = std::chrono::steady_clock;
-
-// Absolute device folder: WDL_DEVICE_ROOT, else ./device.
-std::string DeviceFolder();
 
 // UTF-8 of a wide string (UTF-32 code points; invalid ones become U+FFFD).
 std::string Utf8Of(std::wstring_view s);

@@ -79,7 +79,7 @@ BOOL WindowClassServer::Impl::Listen(LPCTSTR className, Handler h)
     if (listenFd >= 0 || !className || !*className || !h)
         return FALSE;
     std::string sockName = Utf8Of(VisibleClassName(className));
-    std::string dir = DeviceFolder();
+    std::string dir = DeviceRoot();
     SocketPlace place;
     if (!MakePlace(dir, sockName, place))
         return FALSE;

@@ -4,6 +4,7 @@
 #include "PdfPagePrinter.h"
 
 #include "DeviceFiles.h"
+#include "RegularFile.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -34,7 +35,7 @@ QString FamilyOf(const CString& face)
 bool WriteWhole(const std::string& path, const QByteArray& bytes)
 {
     std::string temp = path + ".part";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = OpenRegularFile(temp, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0)
         return false;
     const char* p = bytes.constData();

@@ -1,4 +1,5 @@
 #include "Registry.h"
+#include "BusyWait.h"
 #include "DeviceFiles.h"
 
 #include <QString>
@@ -83,6 +84,12 @@ sqlite3* Conn()
     std::string path = root + "/registry.db";
     struct stat st;
     bool exists = ::stat(path.c_str(), &st) == 0;
+    // SQLite would open a FIFO (or a device) in its place, and wait on it when it may only read.
+    if (exists && !S_ISREG(st.st_mode)) {
+        if (g_db.db)
+            CloseConnection();
+        return nullptr;
+    }
     // The same file as before (a folder removed and made again gets a new file).
     if (g_db.db && g_db.path == path && exists && st.st_dev == g_db.dev && st.st_ino == g_db.ino)
         return g_db.db;
@@ -95,7 +102,7 @@ sqlite3* Conn()
         sqlite3_close_v2(db);
         return nullptr;
     }
-    sqlite3_busy_timeout(db, 10000);
+    platform::SetBusyWait(db, platform::Store::Registry);
     // secure_delete: a value that is removed (an old clear password) leaves no bytes behind.
     bool ok = JournalModeDelete(db) && Exec(db, "PRAGMA synchronous=FULL")
         && Exec(db, "PRAGMA secure_delete=ON")

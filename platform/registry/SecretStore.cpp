@@ -1,5 +1,6 @@
 #include "SecretStore.h"
 #include "DeviceFiles.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,15 +46,16 @@ bool Unhex(const std::string& s, std::string& out)
 }
 
 // Reads the store. A file that others could read is closed to them first; one that
-// belongs to another user is not trusted.
+// belongs to another user is not trusted; anything but a regular file is not read (nor
+// waited on).
 std::map<std::string, std::string> Load()
 {
     std::map<std::string, std::string> m;
-    int fd = ::open(FilePath().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = OpenRegularFile(FilePath(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0)
         return m;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
         ::close(fd);
         return m;
     }
@@ -91,7 +93,7 @@ bool Save(const std::map<std::string, std::string>& m)
         data += Hex(k) + " " + Hex(v) + "\n";
     std::random_device rd;
     std::string tmp = path + ".tmp" + std::to_string(rd());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = OpenRegularFile(tmp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     bool ok = ::fchmod(fd, 0600) == 0;

@@ -1,5 +1,6 @@
 // Window classes reached from other threads/processes over the device folder's
 // socket: round trips, nested requests, stale and foreign sockets.
+#include "DeviceRoot.h"
 #include "TestDevice.h"
 #include "WindowClassIpc.h"
 
@@ -128,6 +129,26 @@ TEST(WindowClass, DeviceFolderLongerThanSocketPathLimit)
     EXPECT_TRUE(SendFromThread([&] { return SendMessageToClass(*window, 0xC001, 0, 3, &result); }));
     EXPECT_EQ(result, 5);
     EXPECT_EQ(rec.requests.size(), 1u);
+}
+
+// The program, the key relay and the files take the device folder from one place: the class
+// is found in the very folder that the files are in, however WDL_DEVICE_ROOT spells it.
+TEST(WindowClass, FoundInTheDeviceFolderHoweverItsPathIsSpelt)
+{
+    TestDevice dev;
+    const std::string relative = std::filesystem::relative(dev.root()).string();
+    for (const std::string& spelt :
+         {dev.root() + "/", dev.root() + "//", dev.root() + "/./", dev.root() + "/x/..", relative + "/"}) {
+        SCOPED_TRACE(spelt);
+        setenv("WDL_DEVICE_ROOT", spelt.c_str(), 1);
+        EXPECT_EQ(DeviceRoot(), dev.root());
+        Recorded rec;
+        WindowClassServer server;
+        ASSERT_TRUE(server.Listen(L"clsWDL_CE", rec.Handler()));
+        auto window = FindWindowClass(L"WCE_clsWDL_CE");
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->folder, dev.root());
+    }
 }
 
 TEST(WindowClass, StaleSocketIsNoProgramAndIsReplaced)

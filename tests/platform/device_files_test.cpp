@@ -1,6 +1,7 @@
 // Device paths, case-insensitive lookup, wildcard search and the file operations.
 #include "DeviceFiles.h"
 #include "FifoGuard.h"
+#include "FileHandles.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <functional>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -216,6 +221,53 @@ TEST(DeviceFileOps, DeleteMoveFoldersAttributesAndSizes)
     EXPECT_TRUE(RemoveDirectory(L"\\WDL_CE\\Export"));
 }
 
+// Every call gives the error that the handheld's call gives, whichever open or mapping it goes
+// through: a name taken is ERROR_FILE_EXISTS to a call that creates a file, as CreateFile with
+// CREATE_NEW gives it, and ERROR_ALREADY_EXISTS to CreateDirectory and MoveFile; a running
+// program opened for writing is a sharing violation.
+TEST(DeviceFileOps, EachCallGivesTheErrorOfTheHandheldsCall)
+{
+    TestDevice dev;
+    Write(dev.path("WDL_CE/a.dat"), "a");
+    Write(dev.path("WDL_CE/b.dat"), "b");
+    fs::copy_file("/bin/sleep", dev.path("run.exe"));
+    fs::permissions(dev.path("run.exe"), fs::perms::owner_all);
+    std::string program = dev.path("run.exe"), seconds = "60";
+    char* argv[] = {program.data(), seconds.data(), nullptr};
+    pid_t running = -1;
+    ASSERT_EQ(::posix_spawn(&running, program.c_str(), nullptr, nullptr, argv, environ), 0);
+
+    auto createFile = [](const wchar_t* name, DWORD access, DWORD creation) {
+        HANDLE h = CreateFileW(name, access, 0, nullptr, creation, 0, nullptr);
+        return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+    };
+    auto deviceFile = [](const wchar_t* name, const char* mode) { return platform::DeviceFile(name, mode).IsOpen(); };
+    const struct {
+        const char* call;
+        std::function<bool()> succeeds;
+        DWORD error;
+    } cases[] = {
+        {"CreateFile, CREATE_NEW", [&] { return createFile(L"\\WDL_CE\\A.DAT", GENERIC_WRITE, CREATE_NEW); }, ERROR_FILE_EXISTS},
+        {"CopyFile, fail if there", [] { return CopyFile(L"\\WDL_CE\\a.dat", L"\\WDL_CE\\b.dat", TRUE); }, ERROR_FILE_EXISTS},
+        {"DeviceFile, \"wbx\"", [&] { return deviceFile(L"\\WDL_CE\\a.dat", "wbx"); }, ERROR_FILE_EXISTS},
+        {"CreateDirectory", [] { return CreateDirectory(L"\\wdl_ce", nullptr); }, ERROR_ALREADY_EXISTS},
+        {"MoveFile", [] { return MoveFile(L"\\WDL_CE\\a.dat", L"\\WDL_CE\\B.dat"); }, ERROR_ALREADY_EXISTS},
+        {"CreateFile, a running program", [&] { return createFile(L"\\run.exe", GENERIC_WRITE, OPEN_EXISTING); },
+         ERROR_SHARING_VIOLATION},
+        {"DeviceFile, a running program", [&] { return deviceFile(L"\\run.exe", "r+b"); }, ERROR_SHARING_VIOLATION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(c.succeeds());
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
+    EXPECT_EQ(Read(dev.path("WDL_CE/a.dat")), "a");
+    EXPECT_EQ(Read(dev.path("WDL_CE/b.dat")), "b");
+}
+
 TEST(DeviceFileOps, DeviceFileWritesDurablyAndKeepsNewNamesCase)
 {
     TestDevice dev;
@@ -334,6 +386,28 @@ TEST(WholeFiles, FilesSetAsideByPatternTakeUpLeftoversAndCanTakeTheirNamesAgain)
     now.insert(now.begin() + 3, {"N1.DAT", "N2.DAT"});
     EXPECT_EQ(Names(dev.root()), now); // the set-aside files and the leftover are gone
     EXPECT_EQ(Read(dev.path("N2.DAT")), "2");
+}
+
+// A name as long as the file system holds: its temporary names (set aside, a copy's) could
+// not be that long, and still the file is copied, set aside and put back.
+TEST(WholeFiles, FilesOfTheLongestNameAreSetAsideAndCopied)
+{
+    TestDevice dev;
+    const std::string name = std::string(251, 'r') + ".dat";
+    const CString device = L"\\" + platform::FileNameFromHost(name);
+    Write(dev.path(name), "long");
+    fs::create_directories(dev.path("Card"));
+    EXPECT_TRUE(CopyFile(device, L"\\Card" + device, FALSE));
+    EXPECT_EQ(Read(dev.path("Card/" + name)), "long");
+    {
+        platform::SetAsideFiles old;
+        ASSERT_TRUE(old.AddMatching(L"\\*.dat"));
+        const std::vector<std::string> aside = Names(dev.root()); // "Card" and the one set aside
+        ASSERT_EQ(aside.size(), 2u);
+        EXPECT_EQ(aside[1].substr(aside[1].size() - 18, 12), ".dat.wdltmp-");
+        old.PutBack();
+        EXPECT_EQ(Read(dev.path(name)), "long");
+    }
 }
 
 // The export's way: many files one after another, each written in pieces as it is made,

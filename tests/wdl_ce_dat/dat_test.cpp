@@ -144,6 +144,57 @@ protected:
         return names;
     }
 
+    // Runs the import child (a start, then one import request); with stopAt it is killed at
+    // that moment. "killed", "ended" or "failed".
+    std::string RunImportChild(const char* stopAt)
+    {
+        const std::string child = std::string(WDL_BIN_DIR) + "/dat_import_child";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "WDL_STOP_AT=", 12) != 0)
+                env.emplace_back(*e);
+        if (stopAt)
+            env.push_back(std::string("WDL_STOP_AT=") + stopAt);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (WIFSTOPPED(status)) { // at the moment asked for: killed there
+            ::kill(pid, SIGKILL);
+            EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+            return "killed";
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "ended" : "failed";
+    }
+
+    void ClearLists()
+    {
+        Exec("DELETE FROM WDL_Hlavicka; DELETE FROM WDL_Vyrezy; DELETE FROM WDL_Rovnacka; DELETE FROM WDL_Tyce;"
+             "DELETE FROM WDL_Rezivo;");
+    }
+
+    // The pieces of all lists: count, smallest and largest ID_File.
+    Rows Pieces()
+    {
+        return Query("SELECT count(*), min(ID_File), max(ID_File) FROM "
+                     "(SELECT ID_File FROM WDL_Vyrezy UNION ALL SELECT ID_File FROM WDL_Rovnacka UNION ALL "
+                     "SELECT ID_File FROM WDL_Tyce UNION ALL SELECT ID_File FROM WDL_Rezivo)");
+    }
+
+    std::vector<std::string> ImportFolder()
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dev.path("WDL_CE/Import")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     TestDevice dev;
     DatFile::DatFileUi ui;
     std::vector<std::string> boxes, warnings, status;
@@ -717,6 +768,81 @@ TEST_F(DatTest, ImportFileNamedInAnotherEncodingIsReadByItsBytes)
     EXPECT_EQ(Query("SELECT count(DISTINCT ID_File) FROM WDL_Vyrezy"), (Rows{{"3"}}));
 }
 
+// Any name the file system holds is imported, up to its limit of 255 bytes (letters of
+// two bytes, bytes of another encoding), though its taken name could not be that long;
+// and the export clears such a file from the root.
+TEST_F(DatTest, FilesOfTheLongestNameAreImportedAndClearedByTheExport)
+{
+    std::string twoByteLetters;
+    for (int i = 0; i < 125; ++i)
+        twoByteLetters += "\xc5\xbe"; // ž
+    const std::string names[] = {std::string(240, 'a') + ".dat", std::string(251, 'b') + ".DAT",
+                                 twoByteLetters + "x.dat", std::string(251, '\xe1') + ".Dat"};
+    for (const std::string& name : names) {
+        ASSERT_LE(name.size(), 255u);
+        fs::copy_file(kFixtures + "/import/CURRENT_LF.DAT", dev.path("WDL_CE/Import/" + name));
+    }
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+    EXPECT_EQ(r.created, (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_TRUE(r.kept.empty());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(ImportFolder().empty());
+    EXPECT_EQ(Query("SELECT count(DISTINCT ID_File) FROM WDL_Vyrezy"), (Rows{{"4"}}));
+
+    // Such a file in the root goes before an export as any other.
+    WriteBytes(dev.path(names[1]), "old");
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 1 WHERE ID_File = 1");
+    DatFile::ExportResult e = DatFile::ExportDatFiles(-1, ui);
+    EXPECT_EQ(e.written, (std::vector<long>{1}));
+    EXPECT_EQ(RootDatFiles(), (std::vector<std::string>{"DLHYNAZO.DAT"}));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+// Each line is read as a C string: a zero byte ends its text (the rest is blank, as on a
+// short line); every other control byte is a blank, so the columns after it stay where
+// they are. No control byte reaches a stored text, nor the DAT file written back.
+TEST_F(DatTest, ControlBytesOfAnImportFileReachNoStoredText)
+{
+    using namespace std::string_literals;
+    auto pad = [](std::string s, size_t width) { return s + std::string(width - std::min(width, s.size()), ' '); };
+    const std::string file =
+        pad("ADCT\x1bRL.DAT", 39) + "4.20\r\n"s +
+        "0A07.08.21Prv\x01 riadok\r\n"s +
+        "0B"s + pad("A\x1b" "B", 20) + "R3\0 zvy\x03ok\r\n"s +
+        "0m\x7f" "30\r\n"s +
+        "2M 123456SMV1 123A K2a  4.50 34K1 0.41 1no\x03te\0 za nulou      11\r\n"s +
+        "2Q      5SMT1  0    40 0.25 10.00 0ty\tce\x85               1\r\n"s;
+    WriteBytes(dev.path("WDL_CE/Import/ctrl.dat"), file);
+    platform::SetCodePage(28591); // Latin-1: 0x85 is a control character too
+    DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+    platform::SetCodePage(1250);
+    ASSERT_EQ(r.created, (std::vector<long>{1}));
+
+    const std::string b20(20, ' ');
+    EXPECT_EQ(Query("SELECT Riadok28, Riadok1, Riadok2, Riadok3, Riadok30 FROM WDL_Hlavicka"),
+              (Rows{{"CT RL", pad("Prv  riadok", 20), pad("A B", 20), pad("R3", 20), pad(" 30", 20)}}));
+    EXPECT_EQ(Query("SELECT Cislo, Kubatura, Poznamka, Pocet, Vyber FROM WDL_Vyrezy"),
+              (Rows{{"123456", "41", pad("no te", 21), "0", "0"}}));
+    EXPECT_EQ(Query("SELECT Kubatura, Poznamka, Vyber FROM WDL_Tyce"), (Rows{{"1000", pad("ty ce", 21), "1"}}));
+    for (const char* table : {"WDL_Hlavicka", "WDL_Vyrezy", "WDL_Tyce"})
+        for (const Row& row : Query(std::string("SELECT * FROM ") + table))
+            for (const std::string& value : row)
+                EXPECT_EQ(std::count_if(value.begin(), value.end(), [](char c) { return c != 0 && (unsigned char)c < 0x20; }) +
+                              std::count(value.begin(), value.end(), '\x7f'),
+                          0) << table << ": " << value;
+
+    Exec("UPDATE WDL_Hlavicka SET Prenos = 1");
+    DatFile::ExportDatFiles(-1, ui);
+    ASSERT_EQ(RootDatFiles(), (std::vector<std::string>{"CT RL.DAT"}));
+    std::string written = ReadBytes(dev.path("CT RL.DAT"));
+    EXPECT_NE(written.find("\r\n2M 123456SMV1 123A K2a  4.50 34K1 0.41 1no te                          00\r\n"),
+              std::string::npos) << written;
+    for (size_t at = 0; (at = written.find("\r\n")) != std::string::npos;)
+        written.erase(at, 2);
+    EXPECT_EQ(std::count_if(written.begin(), written.end(), [](char c) { return (unsigned char)c < 0x20 || c == '\x7f'; }),
+              0);
+}
+
 TEST_F(DatTest, ImportThatCannotBeSavedKeepsTheFileAndLeavesNoRows)
 {
     Exec("CREATE TRIGGER refuse BEFORE INSERT ON WDL_Vyrezy WHEN NEW.Cislo = 666 BEGIN SELECT RAISE(ABORT, 'full'); END;");
@@ -867,53 +993,93 @@ TEST_F(DatTest, MarksThatCannotBeWrittenAreSaidSo)
 
 // Killed at any moment of an import, and at the moment between the list's commit and the
 // removal of its file above all: after a restart and another import the file has made its
-// list exactly once, and nothing of it is left in the import folder.
+// list exactly once, and nothing of it is left in the import folder; so too for a name as
+// long as the file system holds.
 TEST_F(DatTest, AnImportKilledOnItsWayMakesItsListOnceAfterARestart)
 {
-    const std::string child = std::string(WDL_BIN_DIR) + "/dat_import_child";
-    auto run = [&](const char* stopAt) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "WDL_STOP_AT=", 12) != 0)
-                env.emplace_back(*e);
-        if (stopAt)
-            env.push_back(std::string("WDL_STOP_AT=") + stopAt);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(child.c_str()), nullptr};
-        pid_t pid = -1;
-        EXPECT_EQ(posix_spawn(&pid, child.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-        int status = 0;
-        EXPECT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-        if (WIFSTOPPED(status)) { // at the moment asked for: killed there
-            ::kill(pid, SIGKILL);
-            EXPECT_EQ(::waitpid(pid, &status, 0), pid);
-            return std::string("killed");
-        }
-        return std::string(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "ended" : "failed");
-    };
     const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
     struct Moment {
         const char* stopAt;
         const char* listsWhenKilled;
     } moments[] = {{"take", "0"}, {"taken", "0"}, {"removing", "1"}};
-    for (const Moment& m : moments) {
-        SCOPED_TRACE(m.stopAt);
-        Exec("DELETE FROM WDL_Hlavicka; DELETE FROM WDL_Vyrezy; DELETE FROM WDL_Rovnacka; DELETE FROM WDL_Tyce;"
-             "DELETE FROM WDL_Rezivo;");
-        WriteBytes(dev.path("WDL_CE/Import/Zoznam.DAT"), file);
-        ASSERT_EQ(run(m.stopAt), "killed");
-        EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{m.listsWhenKilled}}));
-        for (int restart = 0; restart < 2; ++restart) {
-            EXPECT_EQ(run(nullptr), "ended");
-            EXPECT_EQ(Query("SELECT ID_File, Riadok28 FROM WDL_Hlavicka"), (Rows{{"1", "DLHYNAZO"}}));
-            EXPECT_EQ(Query("SELECT count(*), min(ID_File), max(ID_File) FROM "
-                            "(SELECT ID_File FROM WDL_Vyrezy UNION ALL SELECT ID_File FROM WDL_Rovnacka UNION ALL "
-                            "SELECT ID_File FROM WDL_Tyce UNION ALL SELECT ID_File FROM WDL_Rezivo)"),
-                      (Rows{{"4", "1", "1"}}));
-            EXPECT_TRUE(fs::is_empty(dev.path("WDL_CE/Import")));
+    for (const std::string& name : {std::string("Zoznam.DAT"), std::string(251, 'z') + ".DAT"})
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(std::string(m.stopAt) + " " + std::to_string(name.size()));
+            ClearLists();
+            WriteBytes(dev.path("WDL_CE/Import/" + name), file);
+            ASSERT_EQ(RunImportChild(m.stopAt), "killed");
+            EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{m.listsWhenKilled}}));
+            for (int restart = 0; restart < 2; ++restart) {
+                EXPECT_EQ(RunImportChild(nullptr), "ended");
+                EXPECT_EQ(Query("SELECT ID_File, Riadok28 FROM WDL_Hlavicka"), (Rows{{"1", "DLHYNAZO"}}));
+                EXPECT_EQ(Pieces(), (Rows{{"4", "1", "1"}}));
+                EXPECT_TRUE(fs::is_empty(dev.path("WDL_CE/Import")));
+                EXPECT_EQ(Query("SELECT count(*) FROM WDL_Import"), (Rows{{"0"}}));
+            }
         }
+}
+
+// What a killed import left is settled by its own commit alone. The start cannot read the
+// database (another program holds it through the start), so the file stays taken; then a
+// list is made that takes the number the import had chosen, or the imported list is
+// deleted. The next import makes the file's list exactly once: not lost beside the new
+// list, not read in again after the deleted one.
+TEST_F(DatTest, ATakenFileIsSettledByItsOwnCommitWhateverListsCameAndWent)
+{
+    const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
+    struct Case {
+        const char* stopAt;
+        const char* meanwhile; // what the user does after the start
+        Rows lists;            // after the next import
+        Rows pieces;
+    } cases[] = {
+        {"taken", "INSERT INTO WDL_Hlavicka (ID_File, Prenos, Riadok28) VALUES (1, 0, 'NOVY')",
+         Rows{{"1", "NOVY"}, {"2", "DLHYNAZO"}}, Rows{{"4", "2", "2"}}},
+        {"removing", "DELETE FROM WDL_Hlavicka WHERE ID_File = 1; DELETE FROM WDL_Vyrezy WHERE ID_File = 1;"
+                     "DELETE FROM WDL_Rovnacka WHERE ID_File = 1; DELETE FROM WDL_Tyce WHERE ID_File = 1;"
+                     "DELETE FROM WDL_Rezivo WHERE ID_File = 1;",
+         Rows{}, Rows{{"0", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        ClearLists();
+        WriteBytes(dev.path("WDL_CE/Import/Zoznam.DAT"), file);
+        ASSERT_EQ(RunImportChild(c.stopAt), "killed");
+
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(Db().c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_FALSE(DatFile::FinishImports()); // the start's
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        ASSERT_EQ(ImportFolder().size(), 1u);
+        EXPECT_NE(ImportFolder()[0], "Zoznam.DAT"); // still taken
+
+        Exec(c.meanwhile);
+        DatFile::ImportResult r = DatFile::ImportDatFiles(-1, ui);
+        EXPECT_TRUE(r.kept.empty());
+        EXPECT_EQ(Query("SELECT ID_File, Riadok28 FROM WDL_Hlavicka ORDER BY ID_File"), c.lists);
+        EXPECT_EQ(Pieces(), c.pieces);
+        EXPECT_TRUE(ImportFolder().empty());
+        EXPECT_EQ(Query("SELECT count(*) FROM WDL_Import"), (Rows{{"0"}}));
+    }
+}
+
+// A file taken by an earlier version carries the number its list was to get: that list
+// being there means it was committed (the file goes); else the file is read in again.
+TEST_F(DatTest, AFileTakenByAnEarlierVersionIsSettledByItsListNumber)
+{
+    const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
+    for (const bool listThere : {true, false}) {
+        SCOPED_TRACE(listThere);
+        ClearLists();
+        if (listThere)
+            AddList(1, "LES");
+        WriteBytes(dev.path("WDL_CE/Import/Zoznam.DAT.wdlimport-1"), file);
+        EXPECT_TRUE(DatFile::FinishImports());
+        if (listThere)
+            EXPECT_TRUE(ImportFolder().empty());
+        else
+            EXPECT_EQ(ImportFolder(), (std::vector<std::string>{"Zoznam.DAT"}));
     }
 }

@@ -42,6 +42,14 @@ bool CopyToCard(const CString& source, const CString& name)
 
 } // namespace
 
+void CFunctionMenuDlg::RemoveCopyLeftovers()
+{
+    platform::RemoveCopyLeftovers(g_DBPath); // of a restore
+    for (const wchar_t* card : kCardFolders)
+        for (const wchar_t* name : {kDatabaseName, L"*.dat", L"*.rtf"}) // backup, card copy, print file
+            platform::RemoveCopyLeftovers(CString(card) + name);
+}
+
 void CFunctionMenuDlg::OnBackup()
 {
     if (theApp.AskYesNo(L"Zálohovať dáta na", L"pamäťovú kartu?") != IDYES)

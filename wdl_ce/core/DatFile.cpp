@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <system_error>
@@ -27,10 +28,16 @@ namespace {
 
 const wchar_t* const kImportFolder = L"\\WDL_CE\\Import\\";
 // An import file is taken before its list is committed: renamed in the import folder to
-// its name followed by this mark and the list's ID_File (a name that "*.dat" does not
-// match), the folder synced; after the commit the taken file is deleted. What a kill leaves
-// between is settled by FinishImports by whether that list is in the database.
+// its name followed by this mark and a random token of kTokenDigits hex digits (a name that
+// "*.dat" does not match), the folder synced. The token is written to WDL_Import in the
+// list's transaction; after the commit the taken file is deleted, then its token. What a
+// kill leaves between is settled by FinishImports by whether the token is in the database:
+// only that import's commit can have put it there (a list number, which a later list may
+// take, would not tell).
 const wchar_t* const kTakenMark = L".wdlimport-";
+constexpr int kTokenDigits = 16;
+// The longest file name, in bytes, that the file systems of the device folder hold.
+constexpr size_t kMaxNameBytes = 255;
 const wchar_t* const kMarker = L"\\WDL_CE\\Export\\export.tmp";
 // Larger import files are refused: a list of many thousand pieces stays far below.
 constexpr size_t kMaxImportFileBytes = 16u << 20;
@@ -47,6 +54,7 @@ struct Tables {
     CVellDBOwnDataset stacks{theRovnacka};
     CVellDBOwnDataset poles{theTyce};
     CVellDBOwnDataset sawn{theRezivo};
+    CImportDataset imports;
 };
 
 void Say(const DatFileUi& ui, const CString& a, const CString& b, const CString& c)
@@ -416,10 +424,10 @@ void ImportHeaderLine(CVellDBDataset& h, const CString& tag, const CString& line
 
 enum class Imported { Saved, NotSaved, NotTaken };
 
-// Reads one import file into a new list inside one transaction, which is committed only
-// once take() has taken the file. Nothing is kept when a row could not be written, the
-// file not be taken or the commit failed.
-Imported ImportText(Tables& t, const CString& content, long id, const std::function<bool()>& take)
+// Reads one import file into a new list inside one transaction, with the token of its taken
+// file, which is committed only once take() has taken the file. Nothing is kept when a row
+// could not be written, the file not be taken or the commit failed.
+Imported ImportText(Tables& t, const CString& content, long id, const CString& token, const std::function<bool()>& take)
 {
     CVellDBTransaction trans;
     if (!trans.IsActive())
@@ -446,10 +454,11 @@ Imported ImportText(Tables& t, const CString& content, long id, const std::funct
     while (ok && pos < all.size()) {
         size_t nl = all.find(L'\n', pos);
         size_t end = nl == std::wstring::npos ? all.size() : nl;
-        std::wstring raw = all.substr(pos, end - pos);
+        std::wstring_view text(all.data() + pos, end - pos);
         pos = nl == std::wstring::npos ? all.size() : nl + 1;
-        if (!raw.empty() && raw.back() == L'\r')
-            raw.pop_back();
+        if (!text.empty() && text.back() == L'\r')
+            text.remove_suffix(1);
+        std::wstring raw = LineText(text).str();
         if (raw.size() > 199)
             raw.resize(199);
         raw.append(200 - raw.size(), L' ');
@@ -470,6 +479,8 @@ Imported ImportText(Tables& t, const CString& content, long id, const std::funct
     }
     if (ok)
         ok = h.SaveDS() != 0;
+    if (ok) // a table missing (a database from before it) is made in the transaction
+        ok = t.imports.ExecSQL(L"INSERT INTO WDL_Import (Kluc) VALUES ('" + token + L"')") != 0;
     if (!ok) {
         trans.Rollback();
         return Imported::NotSaved;
@@ -487,29 +498,85 @@ bool TakeFile(const CString& path, const CString& taken)
     return MoveFile(path, taken) && platform::SyncParentFolder(platform::HostPath(taken));
 }
 
-// A taken import file (name in the import folder): deleted when its list is in the
-// database (the import was committed), else given its name again, or a free name beside
-// it when a new file has that name, for the next import to read it anew. False when it
-// stays taken without its list: the database could not tell, or no name was free.
-bool SettleTaken(const CString& name)
+// A random token for a taken file: kTokenDigits hex digits.
+CString NewToken()
+{
+    std::random_device random;
+    const unsigned long long bits = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    return CString::Formatted(L"%016llx", bits);
+}
+
+// The name, made to leave `reserve` bytes free below the file systems' limit: characters
+// are dropped from before its last four (the ".dat" of an import file), so that it still
+// ends as it did.
+CString FitName(const CString& name, size_t reserve)
+{
+    std::wstring w = name.str();
+    const size_t keep = std::min<size_t>(4, w.size());
+    while (w.size() > keep && platform::HostFileName(CString(w)).size() + reserve > kMaxNameBytes)
+        w.erase(w.size() - keep - 1, 1);
+    return CString(std::move(w));
+}
+
+// The name under which an import file is taken: its name (fitted) with the mark and token.
+CString TakenName(const CString& name, const CString& token)
+{
+    const CString tail = kTakenMark + token;
+    return FitName(name, platform::HostFileName(tail).size()) + tail;
+}
+
+// The tokens in WDL_Import; nothing when the database could not be read.
+std::optional<std::set<CString>> CommittedTokens()
+{
+    CImportDataset imports;
+    imports.Reset(CString()); // a missing table is made: no import was committed with it
+    std::set<CString> tokens;
+    const int kluc = imports.FindField(L"Kluc");
+    for (; !imports.ReadFailed() && !imports.Eof(); imports.MoveNextDS())
+        tokens.insert(CString(imports.Load(kluc).bstrVal));
+    if (imports.ReadFailed())
+        return std::nullopt;
+    return tokens;
+}
+
+// A taken import file (name in the import folder): deleted when its token is in the
+// database (the import was committed), then the token; else given its name again, or a
+// free name beside it when a new file has that name, for the next import to read it
+// anew. False when it stays taken: the database could not tell, or no name was free.
+bool SettleTaken(const CString& name, const std::optional<std::set<CString>>& committed)
 {
     const size_t mark = name.str().rfind(kTakenMark);
     if (mark == std::wstring::npos || mark == 0)
         return true; // not a name this program gives
-    const CString original = name.Left(int(mark)), number = name.Mid(int(mark + std::wcslen(kTakenMark)));
-    if (number.IsEmpty() || number.GetLength() > 9 || number.SpanIncluding(L"0123456789").GetLength() != number.GetLength())
-        return true;
+    const CString original = name.Left(int(mark)), token = name.Mid(int(mark + std::wcslen(kTakenMark)));
     const CString path = kImportFolder + name;
-    CVellDBOwnDataset h(theHlavicka);
-    h.Reset(L"ID_File = " + number);
-    if (h.ReadFailed())
-        return false;
-    if (!h.Eof()) {
-        DeleteFile(path); // should that fail, the next settling deletes it
+    if (token.GetLength() == kTokenDigits && token.SpanIncluding(L"0123456789abcdef").GetLength() == kTokenDigits) {
+        if (!committed)
+            return false;
+        if (committed->count(token)) {
+            // Should either fail, the next settling does it; the token goes only after its file.
+            if (DeleteFile(path))
+                CImportDataset().ExecSQL(L"DELETE FROM WDL_Import WHERE Kluc = '" + token + L"'");
+            return true;
+        }
+    } else if (!token.IsEmpty() && token.GetLength() <= 9 &&
+               token.SpanIncluding(L"0123456789").GetLength() == token.GetLength()) {
+        // Taken by an earlier version, which named the file after the number its list was
+        // to get: that list's presence is all that tells.
+        CVellDBOwnDataset h(theHlavicka);
+        h.Reset(L"ID_File = " + token);
+        if (h.ReadFailed())
+            return false;
+        if (!h.Eof()) {
+            DeleteFile(path); // should that fail, the next settling deletes it
+            return true;
+        }
+    } else {
         return true;
     }
     for (int n = 0; n < 100; ++n) {
-        if (MoveFile(path, kImportFolder + (n ? CString::Formatted(L"%d-", n) : CString()) + original))
+        const CString free = FitName((n ? CString::Formatted(L"%d-", n) : CString()) + original, 0);
+        if (MoveFile(path, kImportFolder + free))
             return true;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
@@ -875,9 +942,13 @@ bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui)
 
 bool FinishImports()
 {
+    const std::vector<CString> taken = FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*");
+    if (taken.empty())
+        return true; // the database is not asked
+    const std::optional<std::set<CString>> committed = CommittedTokens();
     bool settled = true;
-    for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*"))
-        settled = SettleTaken(name) && settled;
+    for (const CString& name : taken)
+        settled = SettleTaken(name, committed) && settled;
     return settled;
 }
 
@@ -885,17 +956,12 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
 {
     ImportResult result;
     Wait(ui, true);
-    // A file still taken without its list would be deleted as imported once a new list took
-    // that list's number: no list is made until it is settled.
-    const bool settled = FinishImports();
+    // What a kill left is imported now, or deleted; a file that stays taken waits for a
+    // later import, while the others are imported (its token alone decides its fate).
+    FinishImports();
     Tables t;
     for (const CString& name : FindFiles(L"\\WDL_CE\\Import\\*.dat")) {
         CString path = kImportFolder + name;
-        if (!settled) {
-            Say(ui, L"Súbor " + name, L"sa nedá uložiť!", CString());
-            result.kept.push_back(path);
-            continue;
-        }
         std::string bytes;
         if (!ReadImportFile(name, bytes)) {
             Say(ui, L"Súbor " + name, L"sa nedá prečítať!", CString());
@@ -918,26 +984,36 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui)
             id = t.header.Load(t.header.FindField(L"ID_File")).lVal + 1;
 
         // The file is taken (renamed aside) just before its list commits, deleted after.
-        const CString takenName = name + kTakenMark + CString::Formatted(L"%ld", id);
+        const CString token = NewToken();
+        const CString takenName = TakenName(name, token);
         const CString taken = kImportFolder + takenName;
         // Without the last number the new list could take an existing list's number.
         const Imported imported = t.header.ReadFailed()
             ? Imported::NotSaved
-            : ImportText(t, platform::FromCodePage(bytes), id, [&] { return TakeFile(path, taken); });
+            : ImportText(t, platform::FromCodePage(bytes), id, token, [&] { return TakeFile(path, taken); });
         if (imported != Imported::Saved) {
             if (platform::FileExists(taken)) // taken, but the commit failed
-                SettleTaken(takenName);
+                SettleTaken(takenName, CommittedTokens());
             Say(ui, L"Súbor " + name, imported == Imported::NotTaken ? L"sa nedá vymazať!" : L"sa nedá uložiť!", CString());
             result.kept.push_back(path);
             continue;
         }
         currentFileId = id;
         result.created.push_back(id);
-        DeleteFile(taken); // should that fail, the next settling deletes it
+        // Should either fail, the next settling does it; the token goes only after its file.
+        if (DeleteFile(taken))
+            t.imports.ExecSQL(L"DELETE FROM WDL_Import WHERE Kluc = '" + token + L"'");
     }
     Wait(ui, false);
     result.currentFileId = currentFileId;
     return result;
+}
+
+CString LineText(std::wstring_view line)
+{
+    std::wstring text(line.substr(0, line.find(L'\0')));
+    std::replace_if(text.begin(), text.end(), [](wchar_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }, L' ');
+    return CString(std::move(text));
 }
 
 void SetFieldFromText(CVellDBField* field, const CString& text)

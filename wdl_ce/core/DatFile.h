@@ -7,6 +7,7 @@
 // The application object's members forward here; the boxes, the status window and
 // the wait cursor come through DatFileUi (an empty callback does nothing).
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "CString.h"
@@ -66,14 +67,21 @@ bool MarkTransferred(const DatFileUi& ui = {});
 bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui = {});
 
 // Imports every "*.dat" (any case) of "\WDL_CE\Import" into a new list, then deletes it.
-// Each file is taken (renamed aside in its folder) before its list is committed, so that
-// a kill at any moment never leaves the file to be read in again beside its list.
+// Each file is taken (renamed aside in its folder, under a random token) before its list
+// is committed, and the token is stored in the list's transaction, so that a kill at any
+// moment never leaves the file to be read in again beside its list, nor lost.
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});
-// Settles what an import killed on its way left: a file taken for a list that was
-// committed is deleted; one whose list was not takes its name again, to be imported anew.
-// Start-up runs it before anything can add a list, and every import first. False when
-// the database could not tell for a file (it stays taken, and no import makes a list).
+// Settles what an import killed on its way left: a taken file whose token was committed
+// is deleted; one whose token was not takes its name again, to be imported anew. Start-up
+// runs it, and every import first. False when one stays taken: the database could not
+// tell (it is settled by a later call), or no name was free.
 bool FinishImports();
+
+// The text of one line that comes from outside (a line of an import file, a lookup
+// reply): up to its first zero character, every other control character a blank, so that
+// its fixed columns stay and no control byte reaches a stored text, a DAT line, a modem
+// frame or a printer.
+CString LineText(std::wstring_view line);
 
 // Fixed-point text to the column's scaled number: blanks removed, the fraction padded
 // to the column's decimals (never cut), the point removed, read as "%lu"; "" gives 0.

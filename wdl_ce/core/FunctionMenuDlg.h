@@ -47,6 +47,9 @@ public:
     void OnBackup();
     void OnRestore();
     void OnCardCopy();
+    // Removes the temporary files that a backup, restore or card copy killed on its way left
+    // beside its targets (at start-up, before any of them can run).
+    static void RemoveCopyLeftovers();
     void OnBuildStock();
     void OnDeleteDispatched();
 

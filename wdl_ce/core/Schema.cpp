@@ -183,6 +183,10 @@ CVellDBField NastaveniaFields[33] = {
     CVellDBField(L"IP", FT::FT_BSTR, 14, 0),
 };
 
+CVellDBField ImportFields[1] = {
+    CVellDBField(L"Kluc", FT::FT_BSTR, 16, 0),
+};
+
 CHlavickaDataset::CHlavickaDataset()
 {
     m_strTable = L"WDL_Hlavicka";
@@ -223,6 +227,13 @@ CNastaveniaDataset::CNastaveniaDataset()
     m_strTable = L"WDL_Nastavenia";
     m_pFields = NastaveniaFields;
     m_nFields = BYTE(std::size(NastaveniaFields));
+}
+
+CImportDataset::CImportDataset()
+{
+    m_strTable = L"WDL_Import";
+    m_pFields = ImportFields;
+    m_nFields = BYTE(std::size(ImportFields));
 }
 
 CHlavickaDataset theHlavicka;

@@ -15,6 +15,7 @@ extern CVellDBField RovnackaFields[21];
 extern CVellDBField TyceFields[17];
 extern CVellDBField RezivoFields[19];
 extern CVellDBField NastaveniaFields[33];
+extern CVellDBField ImportFields[1];
 
 // The column of a column array by name; an unknown name gives the array's first column.
 template <size_t N>
@@ -54,6 +55,15 @@ public:
 class CNastaveniaDataset : public CVellDBDataset {
 public:
     CNastaveniaDataset();
+};
+
+// WDL_Import: one row (Kluc, a random token) for each DAT import committed whose file may
+// still lie taken in the import folder; written in the transaction of the import's list
+// and deleted once the file is gone (DatFile.h). Only the import uses it, each time
+// through a dataset of its own.
+class CImportDataset : public CVellDBDataset {
+public:
+    CImportDataset();
 };
 
 // Makes the indexes beyond the tables' sort columns, where they are missing (a new table,

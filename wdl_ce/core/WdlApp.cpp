@@ -443,6 +443,8 @@ void CWdlApp::FinishStart()
             dlg->Create();
     if (focus && ::IsWindow(focus) && ::GetFocus() != focus)
         ::SetFocus(focus);
+    // The start ends here: what it could not read is said once, over the main screen.
+    ReportHeldStores();
 }
 
 void CWdlApp::DestroyScreens()
@@ -513,6 +515,7 @@ void CWdlApp::StartBesideWindowSystem()
     TakeSingleInstance();
     if (m_bSecondInstance)
         return;
+    m_startWaits.emplace();
     CVellADOCEApp::StartBesideWindowSystem();
     // The search for old list names (a few keys of the name column's index; every list of a
     // database file from before the index) is done beside the window system coming up,
@@ -531,6 +534,11 @@ BOOL CWdlApp::InitInstance()
         MessageBoxW(nullptr, L"The application runs already!", L"Info", MB_OK);
         return FALSE;
     }
+    // Another program may hold the database or the registry (a shell left in a
+    // transaction): the start, with the other screens built once the main screen is up,
+    // waits for each once, goes on past what it cannot read and says so at its end.
+    if (!m_startWaits)
+        m_startWaits.emplace();
 
     // The key bitmaps are read beside the start, for the main screen's keyboard.
     VellReadBitmapsAhead();
@@ -624,6 +632,7 @@ BOOL CWdlApp::InitInstance()
     CreateDirectoryW(L"\\WDL_CE\\Export", nullptr);
     // An import killed on its way is finished or undone before any list can be added.
     DatFile::FinishImports();
+    CFunctionMenuDlg::RemoveCopyLeftovers();
 
     settings::PrinterSettings printer;
     printer.type = m_nPrinterType;
@@ -675,6 +684,21 @@ BOOL CWdlApp::InitInstance()
     return CVellMFCApp::InitInstance();
 }
 
+void CWdlApp::ReportHeldStores()
+{
+    if (!m_startWaits)
+        return;
+    const bool database = m_startWaits->Held(platform::Store::Database);
+    const bool registry = m_startWaits->Held(platform::Store::Registry);
+    m_startWaits.reset(); // from here on every statement waits its full time again
+    if (database && registry)
+        ShowWarning(L"Databáza a nastavenia", L"sa nedajú prečítať!");
+    else if (database)
+        ShowWarning(L"Databáza sa nedá prečítať!");
+    else if (registry)
+        ShowWarning(L"Nastavenia sa nedajú prečítať!");
+}
+
 // ---- shut-down ----------------------------------------------------------------------------
 
 int CWdlApp::ExitInstance()
@@ -688,6 +712,7 @@ int CWdlApp::ExitInstance()
         m_oldNamesLook->Cancel();
     m_oldNamesLook.reset();
     m_oldNamesFound.reset();
+    m_startWaits.reset();
     m_bInstanceTaken = false;
     if (m_bSecondInstance) {
         // The running instance's keys, events and task bar stay as they are.

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "BarcodeWedge.h"
+#include "BusyWait.h"
 #include "Coll.h"
 #include "DatFile.h"
 #include "LookupClient.h"
@@ -235,6 +236,10 @@ private:
     void LookForOldListNames();
     std::unique_ptr<platform::WorkAhead> m_oldNamesLook;
     std::optional<bool> m_oldNamesFound;
+    // A database or registry held by another program is waited for once through the start;
+    // what could not be read is then said once.
+    void ReportHeldStores();
+    std::optional<platform::WaitOnceForHeldStores> m_startWaits;
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;

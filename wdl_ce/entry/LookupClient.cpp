@@ -1,6 +1,7 @@
 #include "LookupClient.h"
 
 #include "CodePage.h"
+#include "DatFile.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -44,8 +45,6 @@ bool HasReplyEnd(const char* p, int n)
     return std::find_if(p, p + n, [](char c) { return c == '\n' || c == '\r' || c == '\0'; }) != p + n;
 }
 
-bool IsControl(wchar_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-
 } // namespace
 
 CLookupSocket::~CLookupSocket() = default;
@@ -57,10 +56,8 @@ int LookupMinimumLength(LookupKind kind)
 
 CString LookupReplyLine(const CString& reply)
 {
-    std::wstring line = reply.str();
-    line.resize(std::min(line.find_first_of(std::wstring_view(L"\r\n\0", 3)), line.size()));
-    std::replace_if(line.begin(), line.end(), IsControl, L' ');
-    return CString(std::move(line));
+    const std::wstring_view line = reply.str();
+    return DatFile::LineText(line.substr(0, line.find_first_of(L"\r\n")));
 }
 
 std::vector<LookupField> ParseLookupReply(const CString& text, LookupKind kind)
