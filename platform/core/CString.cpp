@@ -1,4 +1,5 @@
 #include "CString.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -14,13 +15,13 @@ void CString::AppendUtf8(std::wstring& out, std::string_view utf8)
 {
     out.reserve(out.size() + utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        unsigned c = (unsigned char)utf8[i++];
-        if (c < 0x80) { out += wchar_t(c); continue; }
-        int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : c >= 0xc0 ? 1 : 0;
-        unsigned cp = c & (0x3fu >> extra);
-        for (int k = 0; k < extra && i < utf8.size() && ((unsigned char)utf8[i] & 0xc0) == 0x80; ++k)
-            cp = (cp << 6) | ((unsigned char)utf8[i++] & 0x3f);
-        out += wchar_t(cp);
+        const long cp = platform::NextUtf8CodePoint(utf8, i);
+        if (cp >= 0) {
+            out += wchar_t(cp);
+        } else {
+            out += platform::EscapeByte((unsigned char)utf8[i]);
+            ++i;
+        }
     }
 }
 
@@ -29,11 +30,13 @@ std::string CString::ToUtf8() const
     std::string out;
     out.reserve(m_s.size());
     for (wchar_t wc : m_s) {
-        unsigned cp = unsigned(wc);
-        if (cp < 0x80) out += char(cp);
-        else if (cp < 0x800) { out += char(0xc0 | (cp >> 6)); out += char(0x80 | (cp & 0x3f)); }
-        else if (cp < 0x10000) { out += char(0xe0 | (cp >> 12)); out += char(0x80 | ((cp >> 6) & 0x3f)); out += char(0x80 | (cp & 0x3f)); }
-        else { out += char(0xf0 | (cp >> 18)); out += char(0x80 | ((cp >> 12) & 0x3f)); out += char(0x80 | ((cp >> 6) & 0x3f)); out += char(0x80 | (cp & 0x3f)); }
+        const char32_t cp = char32_t(wc);
+        if (cp < 0x80)
+            out += char(cp);
+        else if (platform::IsByteEscape(cp))
+            out += platform::EscapedByte(cp);
+        else
+            platform::AppendUtf8CodePoint(out, cp);
     }
     return out;
 }

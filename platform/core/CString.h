@@ -20,6 +20,9 @@ public:
     // Narrow text is taken as UTF-8 (source literals, file names).
     explicit CString(const char* utf8) : m_s(FromUtf8(utf8 ? utf8 : "").m_s) {}
 
+    // The one conversion between UTF-8 and text (stored texts, file names): each byte that
+    // is no part of valid UTF-8 becomes U+DC80..U+DCFF and ToUtf8 gives that byte back, so
+    // bytes read and written again stay as they were (Utf8.h).
     static CString FromUtf8(std::string_view utf8);
     // The text of utf8 appended to out (as FromUtf8 decodes it).
     static void AppendUtf8(std::wstring& out, std::string_view utf8);

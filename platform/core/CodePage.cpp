@@ -72,33 +72,15 @@ void AppendUtf8(std::string& out, char32_t c)
 std::wstring DecodeUtf8(std::string_view s)
 {
     std::wstring out;
-    size_t i = 0;
-    while (i < s.size()) {
-        auto b = uint8_t(s[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (len == 0 || i + size_t(len) > s.size()) {
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const long cp = platform::NextUtf8CodePoint(s, i);
+        if (cp >= 0) {
+            out += wchar_t(cp);
+        } else {
             out += L'?';
             ++i;
-            continue;
         }
-        char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        bool ok = true;
-        for (int k = 1; k < len; ++k) {
-            auto cb = uint8_t(s[i + size_t(k)]);
-            if ((cb & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (cb & 0x3F);
-        }
-        static const char32_t minOf[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || c < minOf[len] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += L'?';
-            ++i;
-            continue;
-        }
-        out += wchar_t(c);
-        i += size_t(len);
     }
     return out;
 }

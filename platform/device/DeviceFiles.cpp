@@ -30,36 +30,7 @@ using platform::ErrnoToError;
 
 namespace {
 
-// A byte of a Linux name that is no part of valid UTF-8 stands as U+DC80..U+DCFF in a name.
-constexpr wchar_t kEscapeFirst = 0xDC80, kEscapeLast = 0xDCFF;
-bool IsEscape(wchar_t c) { return c >= kEscapeFirst && c <= kEscapeLast; }
-
-// The code point of the UTF-8 sequence at s[i] (i moved past it), or -1 (i unmoved) when
-// the bytes there are no valid sequence: a stray or cut-short one, an overlong form, a
-// surrogate, beyond U+10FFFF.
-long NextCodePoint(std::string_view s, size_t& i)
-{
-    const unsigned c = (unsigned char)s[i];
-    if (c < 0x80) {
-        ++i;
-        return long(c);
-    }
-    const int extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-    if (extra == 0 || i + size_t(extra) >= s.size())
-        return -1;
-    unsigned long cp = c & (0x3Fu >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned b = (unsigned char)s[i + size_t(k)];
-        if ((b & 0xC0) != 0x80)
-            return -1;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    const unsigned long least[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return -1;
-    i += size_t(extra) + 1;
-    return long(cp);
-}
+bool IsEscape(wchar_t c) { return platform::IsByteEscape(char32_t(c)); }
 
 // Case folding of a name as FileNameFromHost gives it: the escaped bytes stay as they are.
 std::wstring FoldName(const std::wstring& name)
@@ -375,36 +346,9 @@ bool WildcardMatch(const CString& pattern, const CString& name)
 
 CString FoldFileName(const CString& name) { return CString(Fold(HostFileName(name))); }
 
-CString FileNameFromHost(std::string_view host)
-{
-    std::wstring out;
-    out.reserve(host.size());
-    for (size_t i = 0; i < host.size();) {
-        const long cp = NextCodePoint(host, i);
-        if (cp >= 0) {
-            out += wchar_t(cp);
-        } else {
-            out += wchar_t(0xDC00 + (unsigned char)host[i]); // a byte >= 0x80: U+DC80..U+DCFF
-            ++i;
-        }
-    }
-    return CString(std::move(out));
-}
+CString FileNameFromHost(std::string_view host) { return CString::FromUtf8(host); }
 
-std::string HostFileName(const CString& name)
-{
-    std::string out;
-    out.reserve(name.str().size());
-    for (wchar_t c : name.str()) {
-        const unsigned cp = unsigned(c);
-        if (IsEscape(c)) {
-            out += char(cp - 0xDC00);
-        } else {
-            AppendUtf8CodePoint(out, cp);
-        }
-    }
-    return out;
-}
+std::string HostFileName(const CString& name) { return name.ToUtf8(); }
 
 bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) == FoldFileName(b); }
 

@@ -98,10 +98,11 @@ std::string HostPath(const CString& devicePath);
 // name is cut to 120 characters.
 CString SafeFileName(const CString& name);
 
-// The one conversion of names between the device and Linux. A Linux name is UTF-8;
-// each byte of it that is no part of valid UTF-8 is given as U+DC80..U+DCFF (the
-// byte plus 0xDC00), and such a character stands for that byte again, so that a
-// name that FindFirstFile gives opens the file of those very bytes.
+// The conversion of names between the device and Linux, the one of all text
+// (CString::FromUtf8 / ToUtf8). A Linux name is UTF-8; each byte of it that is no part
+// of valid UTF-8 is given as U+DC80..U+DCFF (the byte plus 0xDC00), and such a character
+// stands for that byte again, so that a name that FindFirstFile gives opens the file of
+// those very bytes.
 CString FileNameFromHost(std::string_view host);
 std::string HostFileName(const CString& name);
 

@@ -91,6 +91,10 @@ private:
         QRect r = list->geometry();
         const int frame = ListFrame();
         const int below = area.bottom() - box.bottom(), above = box.top() - area.top();
+        // Whole rows, as many as the entries need up to the rows the box's height leaves: not
+        // the height Qt gave, which the edge of the display may have cut within a row.
+        if (row > 0)
+            r.setHeight(frame + std::min(count(), maxVisibleItems()) * row);
         if (r.height() > below && r.height() > above) {
             // Whole rows in the larger room (at least one, over the box's edge if need be).
             const int room = std::max(below, above) - frame;

@@ -355,7 +355,7 @@ void EditSetSel(HWND h, int anchor, int caret)
 std::wstring EditText(HWND h)
 {
     EditBox* b = Box(h);
-    return b ? b->HeldText().toStdWString() : std::wstring();
+    return b ? FromQt(b->HeldText()) : std::wstring();
 }
 
 void EditReplace(HWND h, int s, int e, const QString& with)
@@ -400,7 +400,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
     case WM_SETTEXT: {
         // A screen refills every edit, often with what it shows, and may set a text and set
         // it back in one handler: the line edit gets the last one before it is drawn.
-        box->SetTextLater(QString::fromWCharArray(l ? reinterpret_cast<LPCWSTR>(l) : L""));
+        box->SetTextLater(ToQt(l ? reinterpret_cast<LPCWSTR>(l) : L""));
         NotifyParent(h, EN_UPDATE);
         NotifyParent(h, EN_CHANGE);
         return TRUE;
@@ -827,7 +827,7 @@ void CreateWidget(HWND h)
     case WndKind::Edit: {
         auto* e = new EditBox(parent);
         e->setFrame(false);
-        e->setText(QString::fromStdWString(h->text));
+        e->setText(ToQt(h->text));
         e->setCursorPosition(0);
         e->setContextMenuPolicy(Qt::NoContextMenu);
         h->text.clear();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QComboBox;
@@ -81,6 +82,12 @@ struct HWND__ {
 };
 
 namespace platform::ui {
+
+// Text to and from Qt. A character that stands for a byte of no valid UTF-8 (U+DC80..U+DCFF,
+// Utf8.h) stays as it is, where Qt's own conversion makes it U+FFFD: an edit given a stored
+// text gives it back unchanged.
+QString ToQt(std::wstring_view text);
+std::wstring FromQt(const QString& text);
 
 constexpr int kDeviceWidth = 240;
 constexpr int kDeviceHeight = 320;

@@ -81,3 +81,35 @@ TEST(CStringOps, EditingAndSearching)
     EXPECT_EQ(CString("Dĺžka").GetLength(), 5);
     EXPECT_EQ(CString("Dĺžka").ToUtf8(), "Dĺžka");
 }
+
+// Bytes that are no valid UTF-8 each stand as U+DC80..U+DCFF and are that byte again when
+// written: text read and written back gives the very bytes, and valid sequences beside them
+// read as their characters.
+TEST(CStringOps, BytesThatAreNoValidUtf8ComeBackAsTheyWere)
+{
+    const struct {
+        const char* bytes;
+        std::wstring text;
+    } cases[] = {
+        {"A\xe9" "B\xff", L"A\xdce9" L"B\xdcff"},                           // a lead byte cut by a letter; FF
+        {"\x80", L"\xdc80"},                                                // a lone continuation byte
+        {"x\xa9\xbf", L"x\xdca9\xdcbf"},                                    // continuation bytes after a letter
+        {"\xc3", L"\xdcc3"},                                                // cut by the end
+        {"\xe2\x82" "a", L"\xdce2\xdc82" L"a"},                             // a three-byte sequence cut short
+        {"\xc0\xaf\xe0\x80\xaf", L"\xdcc0\xdcaf\xdce0\xdc80\xdcaf"},        // overlong forms of "/"
+        {"\xed\xa0\x80", L"\xdced\xdca0\xdc80"},                            // an encoded surrogate
+        {"\xf4\x90\x80\x80", L"\xdcf4\xdc90\xdc80\xdc80"},                  // beyond U+10FFFF
+        {"\xfe\xf8", L"\xdcfe\xdcf8"},                                      // never a lead byte
+        {"\xc4\x8d\xe2\x82\xac\xf0\x9f\x98\x80", L"\u010d\u20ac\U0001F600"}, // valid: read as UTF-8
+        {"\xc4\x8d\xc4", L"\u010d\xdcc4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const CString text = CString::FromUtf8(c.bytes);
+        EXPECT_EQ(text.str(), c.text);
+        EXPECT_EQ(text.ToUtf8(), c.bytes);
+        std::wstring appended = L"<";
+        CString::AppendUtf8(appended, c.bytes);
+        EXPECT_EQ(appended, L"<" + c.text);
+    }
+}

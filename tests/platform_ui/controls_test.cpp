@@ -187,6 +187,21 @@ TEST_F(Controls, SettingTheTextItShowsStillSendsChangeAndPutsTheCaretAtTheStart)
     }
 }
 
+// A stored text with bytes of no valid UTF-8 (each a U+DC80..U+DCFF) comes back from an edit
+// as it was given, also once the edit has shown it and been typed in: saved from its screen,
+// it keeps its bytes.
+TEST_F(Controls, AnEditGivesBackTheStoredTextItWasGiven)
+{
+    dlg.ShowWindow(SW_SHOW);
+    const std::string stored = "A\xe9" "B\xff \xc4\x8d\xf0\x9f\x98\x80\x80";
+    dlg.m_e1.SetWindowText(CString::FromUtf8(stored));
+    platform::PumpMessages();
+    EXPECT_EQ(Text(dlg.m_e1).ToUtf8(), stored);
+    dlg.m_e1.SetFocus();
+    Type("X");
+    EXPECT_EQ(Text(dlg.m_e1).ToUtf8(), "X" + stored);
+}
+
 TEST_F(Controls, TabMovesFocusEnterAndEscapeReachOkAndCancel)
 {
     dlg.ShowWindow(SW_SHOW);

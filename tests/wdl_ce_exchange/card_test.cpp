@@ -254,20 +254,21 @@ TEST_F(Card, ListNamesOfNoValidUtf8GoEachIntoItsOwnFile)
 {
     Start();
     fs::create_directories(dev.path(kStorageCard));
-    AddList(1, "\xF7\xBF\xBF\xBF", " ", 1, 1);                   // beyond U+10FFFF
+    AddList(1, "\xF7\xBF\xBF", " ", 1, 1);                       // a lead byte of beyond U+10FFFF, cut
     AddList(2, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", " ", 1, 2); // four U+FFFD
-    AddList(3, "\xED\xA0\x80", " ", 1, 3);                        // encoded surrogates
+    AddList(3, "\xED\xA0\x80", " ", 1, 3);                        // an encoded surrogate
     Key(L"Prenos na kartu");
     ASSERT_EQ(boxTexts.size(), 5u); // the list's name as it reads, then
     EXPECT_EQ(Strings(boxTexts.begin() + 1, boxTexts.end()),
               (Strings{L"má rovnaký názov ako iný", L"a nebol prenesený!", L"Dáta boli uložené", L"na pamäťovú kartu."}));
-    // Lists 1 and 3 both make "_.DAT": the first is written, the second stays marked.
+    // Lists 1 and 3 both make "___.DAT" (each byte that is no UTF-8 a "_"): the first is
+    // written, the second stays marked.
     EXPECT_EQ(Prenos(1) + Prenos(2) + Prenos(3), "221");
     auto card = DatFiles(kStorageCard);
     EXPECT_EQ(card, DatFiles(""));
     ASSERT_EQ(card.size(), 2u);
     for (const auto& [name, bytes] : card)
-        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n') - 19, name == "_.DAT" ? 4 : 5) << name; // its pieces
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n') - 19, name == "___.DAT" ? 4 : 5) << name; // its pieces
 }
 
 } // namespace

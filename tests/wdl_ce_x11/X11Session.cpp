@@ -114,7 +114,7 @@ std::string X11Session::Start(const std::string& deviceRoot)
     int fds[2];
     if (pipe(fds) != 0)
         return "no pipe";
-    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "480x400x24", "-nolisten", "tcp", "-noreset"},
+    m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", m_displaySize, "-nolisten", "tcp", "-noreset"},
                    {}, log);
     close(fds[1]);
     std::string number;

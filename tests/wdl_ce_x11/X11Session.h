@@ -19,6 +19,9 @@ public:
     std::string Start(const std::string& deviceRoot);
     // Ends the program and starts it again on the same display and device folder.
     std::string Restart();
+    // The size of the display of the next Start (480 x 400 unless set; the device screen lies
+    // at its origin).
+    void SetDisplaySize(int width, int height) { m_displaySize = std::to_string(width) + "x" + std::to_string(height) + "x24"; }
     // Environment entries ("NAME=value") of the program's next starts.
     void SetProgramEnv(std::vector<std::string> env) { m_programEnv = std::move(env); }
     void Stop();
@@ -78,6 +81,7 @@ private:
     pid_t m_xvfb = -1;
     pid_t m_app = -1;
     std::string m_display;
+    std::string m_displaySize = "480x400x24";
     std::string m_root;
     std::string m_window; // X window id of the device screen
     std::string m_pathDir; // the PATH stand-ins

@@ -632,6 +632,83 @@ TEST_F(X11, APortPickedFromTheDropDownIsStoredAndTheTestPageGoesThere)
     EXPECT_EQ(Rows(Registry(), RegistryQuery("Printer", "Port")), std::vector<std::string>{"07000000"});
 }
 
+// On a display of the device's own size, where the display's edge would cut a list within a
+// row, the printer screen's drop-down lists show whole rows: the six types all, without a scroll
+// bar; the eight ports of the own engine and the nineteen of the component as many as fit
+// under the box, with the scroll bar.
+class X11OnADeviceSizedDisplay : public X11 {
+protected:
+    void SetUp() override
+    {
+        x.SetDisplaySize(240, 320);
+        X11::SetUp();
+    }
+
+    struct DropDown {
+        QRect list;
+        int row = 0;          // the height of a row: the band of the highlighted current entry
+        bool scrolls = false; // the highlight stops short of the list's right edge
+    };
+    // The list that a tap on its box drops down, as the display shows it; closed again.
+    DropDown Drop(int tapX, int tapY)
+    {
+        DropDown d;
+        x.Tap(tapX, tapY);
+        d.list = x.WaitForPopup();
+        const int left = d.list.left() + 3;
+        int band = 0;
+        QImage s;
+        for (int i = 0; i < 900; ++i) {
+            s = x.ScreenShot();
+            for (band = d.list.top() + 1; band < d.list.bottom() && !Black(s, left, band);)
+                ++band;
+            if (band < d.list.bottom())
+                break;
+            usleep(100 * 1000);
+        }
+        while (d.row < 60 && Black(s, left, band + d.row))
+            ++d.row;
+        d.scrolls = !Black(s, d.list.right() - 7, band + d.row / 2);
+        s.save(QString::fromStdString(ArtifactDir() + "/x11_drop_down_" + std::to_string(tapY) + ".png"));
+        x.Key("Escape");
+        EXPECT_TRUE(x.WaitForNoPopup());
+        return d;
+    }
+};
+
+TEST_F(X11OnADeviceSizedDisplay, ThePrinterScreensDropDownListsShowWholeRows)
+{
+    TapKey(keybMainMenu, L"Funkčné menu");
+    ASSERT_TRUE(x.WaitFor("function_menu", FunctionMenu));
+    TapKey(keybFunctionMenu, L"Tlačiareň");
+    ASSERT_TRUE(x.WaitFor("printer", PrinterScreen));
+
+    const DropDown types = Drop(120, 72);
+    ASSERT_GE(types.row, 10) << "no highlighted first row";
+    EXPECT_EQ(types.list.height(), 2 + 6 * types.row);
+    EXPECT_FALSE(types.scrolls);
+
+    const auto expectWholeRowsThatFill = [](const DropDown& d, const char* which) {
+        SCOPED_TRACE(which);
+        ASSERT_GE(d.row, 10) << "no highlighted first row";
+        EXPECT_TRUE(QRect(0, 0, 240, 320).contains(d.list)) << d.list.y() << " to " << d.list.bottom();
+        EXPECT_EQ((d.list.height() - 2) % d.row, 0) << d.list.height() << " high, rows of " << d.row;
+        EXPECT_GT(d.list.bottom() + d.row, 319); // another row would not fit
+        EXPECT_TRUE(d.scrolls);
+    };
+    expectWholeRowsThatFill(Drop(120, 160), "own ports");
+
+    x.Tap(60, 215); // "FieldSoftware" (5, 200, 230 x 30): the component's lists
+    ASSERT_TRUE(x.WaitFor("printer_component", [](const QImage& s) {
+        bool ticked = false;
+        for (int y = 207; y < 221; ++y)
+            for (int x = 4; x < 18; ++x)
+                ticked = ticked || Black(s, x, y);
+        return PrinterScreen(s) && ticked;
+    }));
+    expectWholeRowsThatFill(Drop(120, 160), "component ports");
+}
+
 // In Zebra mode the printer type list and the component box are greyed as every screen
 // greys its controls: black on white, on the display as well.
 TEST_F(X11, ZebraModeDrawsTheTypeListAndTheComponentBoxBlackOnWhite)
