@@ -218,6 +218,9 @@ TEST_F(InputRules, FocusMovesOfOneHandlerReachQtOnceWithTheSelectionsKept)
     CDialog dlg(IDD_SEL);
     ASSERT_TRUE(dlg.Create(IDD_SEL));
     dlg.ShowWindow(SW_SHOW);
+    // Qt gives its focus only inside the active window; a popup closed by an earlier test
+    // of this program may have left none active.
+    Screen()->activateWindow();
     HWND a = ::GetDlgItem(dlg.m_hWnd, IDC_HIDES), b = ::GetDlgItem(dlg.m_hWnd, IDC_KEEPS),
          c = ::GetDlgItem(dlg.m_hWnd, IDC_OTHER);
     for (HWND e : {a, b, c})
