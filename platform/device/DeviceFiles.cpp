@@ -1008,11 +1008,10 @@ bool CanRemoveFile(const CString& devicePath)
     return !(folder.st_mode & S_ISVTX) || me == 0 || file.st_uid == me || folder.st_uid == me;
 }
 
-void RemoveCopyLeftovers(const CString& pattern)
+void RemoveCopyLeftovers(const CString& folder, const std::vector<CString>& names)
 {
-    CString folder, last;
     std::string dir;
-    if (!SplitLast(pattern, folder, last) || !MapDevicePath(folder, dir))
+    if (!MapDevicePath(folder, dir))
         return;
     static constexpr std::string_view kMark = ".wdltmp-";
     constexpr size_t kTail = kMark.size() + 6;
@@ -1024,7 +1023,8 @@ void RemoveCopyLeftovers(const CString& pattern)
             if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
                 return false;
         }
-        return WildcardMatch(last, FileNameFromHost(std::string_view(n).substr(0, n.size() - kTail)));
+        const CString copied = FileNameFromHost(std::string_view(n).substr(0, n.size() - kTail));
+        return std::any_of(names.begin(), names.end(), [&](const CString& name) { return WildcardMatch(name, copied); });
     };
     DIR* d = ::opendir(dir.c_str());
     if (!d)

@@ -207,9 +207,9 @@ ReadResult ReadOutsideFile(const CString& devicePath, size_t maxBytes, std::stri
 
 // Removes what copies (CopyFile) and whole-file writes killed on their way left: the regular
 // files "<name>.wdltmp-XXXXXX" (six letters or digits, the form those temporary files take)
-// in the pattern's folder, for every name that the pattern's last component matches ("*" and
-// "?", without regard to case). Nothing else is touched.
-void RemoveCopyLeftovers(const CString& pattern);
+// in the folder, for every name that one of names matches ("*" and "?", without regard to
+// case), in one reading of the folder. Nothing else is touched.
+void RemoveCopyLeftovers(const CString& folder, const std::vector<CString>& names);
 
 // Whether this program could remove the file now: its folder open to our writing (not
 // closed, immutable or on a read-only mount) and, in a sticky folder, the file or the

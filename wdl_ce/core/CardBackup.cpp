@@ -44,10 +44,10 @@ bool CopyToCard(const CString& source, const CString& name)
 
 void CFunctionMenuDlg::RemoveCopyLeftovers()
 {
-    platform::RemoveCopyLeftovers(g_DBPath); // of a restore
-    for (const wchar_t* card : kCardFolders)
-        for (const wchar_t* name : {kDatabaseName, L"*.dat", L"*.rtf"}) // backup, card copy, print file
-            platform::RemoveCopyLeftovers(CString(card) + name);
+    const int folder = g_DBPath.ReverseFind(L'\\') + 1;
+    platform::RemoveCopyLeftovers(g_DBPath.Left(folder), {g_DBPath.Mid(folder)}); // of a restore
+    for (const wchar_t* card : kCardFolders) // of a backup, a card copy, a print file's copy
+        platform::RemoveCopyLeftovers(card, {kDatabaseName, L"*.dat", L"*.rtf"});
 }
 
 void CFunctionMenuDlg::OnBackup()
