@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (int i = 0; i < ds->m_nFields; ++i)
                 if (ds->m_pFields[i].m_nType == CVellDBField::FT_BSTR) {
                     const CString text = ds->LoadFormated(i);
-                    for (wchar_t c : text.str())
-                        if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-                            std::abort();
+                    if (DatFile::LineText(text.str()) != text) // it holds a control character
+                        std::abort();
                 }
         ds->ExecSQL(L"DELETE FROM " + ds->m_strTable);
     }
