@@ -36,16 +36,18 @@ public:
         xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
         xcb_flush(m_c);
         while (xcb_generic_event_t* e = xcb_wait_for_event(m_c)) {
-            const bool notify = (e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY;
-            if (notify)
+            const uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_PROPERTY_NOTIFY)
                 now = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
             std::free(e);
-            if (notify) {
+            if (type == XCB_PROPERTY_NOTIFY) {
                 m_read = true;
                 return true;
             }
+            if (type == 0)
+                break; // the change was refused: no notification will come
         }
-        m_failed = true; // the connection broke
+        m_failed = true; // the connection broke, or the server refused the change
         return false;
     }
     // Whether input times can be compared with the display's: the clock has been read.
