@@ -23,8 +23,12 @@ int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, bool* e
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    int e = 0;
+    if (::fstat(fd, &st) != 0)
+        e = errno;
+    else if (!S_ISREG(st.st_mode))
+        e = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    if (e != 0) {
         ::close(fd);
         errno = e;
         return -1;
