@@ -171,9 +171,12 @@ long CVellDBField::ValueFromText(const CString& text) const
         while (t.GetLength() - point - 1 < m_nDecimals)
             t += L'0';
     t.Remove(L'.');
-    // "%lu": optional sign, then digits up to the first other character.
+    // "%lu": white space skipped (a tab, a line or page end), an optional sign, then
+    // digits up to the first other character.
     const std::wstring& s = t.str();
     size_t i = 0;
+    while (i < s.size() && s[i] >= L'\t' && s[i] <= L'\r')
+        ++i;
     bool negative = false;
     if (i < s.size() && (s[i] == L'+' || s[i] == L'-'))
         negative = s[i++] == L'-';

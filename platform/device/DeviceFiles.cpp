@@ -350,6 +350,30 @@ CString FileNameFromHost(std::string_view host) { return CString::FromUtf8(host)
 
 std::string HostFileName(const CString& name) { return name.ToUtf8(); }
 
+CString FitFileName(const CString& name, size_t reserve)
+{
+    std::wstring w = name.str();
+    size_t bytes = HostFileName(name).size();
+    const size_t keep = std::min<size_t>(4, w.size());
+    while (w.size() > keep && bytes + reserve > kMaxNameBytes) {
+        const size_t at = w.size() - keep - 1;
+        bytes -= HostFileName(CString(std::wstring(1, w[at]))).size();
+        w.erase(at, 1);
+    }
+    return CString(std::move(w));
+}
+
+std::string TemporaryName(const std::string& hostPath, std::string_view tail)
+{
+    const size_t name = hostPath.rfind('/') + 1; // 0 without a folder
+    const size_t added = kTemporaryMark.size() + tail.size();
+    std::string fitted = hostPath.substr(0, name);
+    fitted += HostFileName(FitFileName(FileNameFromHost(std::string_view(hostPath).substr(name)), added));
+    fitted += kTemporaryMark;
+    fitted += tail;
+    return fitted;
+}
+
 bool SameFileName(const CString& a, const CString& b) { return FoldFileName(a) == FoldFileName(b); }
 
 namespace {
@@ -442,29 +466,14 @@ SetAsideFiles::~SetAsideFiles()
         ::unlink(e.aside.c_str());
 }
 
-namespace {
-
-// host with the suffix; when the name would then be longer than a file name can be, bytes
-// are dropped from before its last four (".dat"), so that it still matches as it did.
-std::string AsideName(const std::string& host, const char* suffix)
-{
-    const size_t name = host.rfind('/') + 1, room = NAME_MAX - std::strlen(suffix);
-    std::string aside = host;
-    if (aside.size() - name > room)
-        aside.erase(name + room - 4, aside.size() - name - room);
-    return aside + suffix;
-}
-
-} // namespace
-
 // Renames host to a temporary name of the kind WriteWholeFiles uses, never one that exists.
 bool SetAsideFiles::RenameAside(const std::string& host)
 {
     static std::atomic<unsigned> counter{0};
     for (int tries = 0; tries < 100; ++tries) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".wdltmp-%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
-        std::string aside = AsideName(host, suffix);
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "%06x", (unsigned(::getpid()) * 7919u + ++counter) & 0xffffffu);
+        std::string aside = TemporaryName(host, tail);
         int r = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
         if (r != 0 && (errno == EINVAL || errno == ENOSYS)) { // a file system without it
             struct stat taken;
@@ -498,7 +507,7 @@ bool SetAsideFiles::AddMatching(const CString& pattern, CString* failed, std::ve
         return false;
     }
     // Every name first, so that no name given meanwhile is seen.
-    const CString leftover = last + L".wdltmp-*";
+    const CString leftover = last + FileNameFromHost(kTemporaryMark) + L"*";
     std::vector<std::pair<std::string, bool>> found; // name, set aside already
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
@@ -595,7 +604,7 @@ struct WholeFilesWriter::Impl {
             hold.lock();
         }
         hold.unlock();
-        tmp = f.dst + ".wdltmp-XXXXXX";
+        tmp = TemporaryName(f.dst);
         const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
         if (fd < 0)
             tmp.clear();
@@ -849,7 +858,7 @@ bool WriteWholeFile(const CString& devicePath, const std::string& bytes)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    std::string tmp = dst + ".wdltmp-XXXXXX";
+    std::string tmp = TemporaryName(dst);
     int out = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {
         SetLastError(ErrnoToError(errno));
@@ -1013,10 +1022,9 @@ void RemoveCopyLeftovers(const CString& folder, const std::vector<CString>& name
     std::string dir;
     if (!MapDevicePath(folder, dir))
         return;
-    static constexpr std::string_view kMark = ".wdltmp-";
-    constexpr size_t kTail = kMark.size() + 6;
+    constexpr size_t kTail = kTemporaryMark.size() + 6;
     auto isLeftover = [&](const std::string& n) {
-        if (n.size() <= kTail || n.compare(n.size() - kTail, kMark.size(), kMark) != 0)
+        if (n.size() <= kTail || n.compare(n.size() - kTail, kTemporaryMark.size(), kTemporaryMark) != 0)
             return false;
         for (size_t i = n.size() - 6; i < n.size(); ++i) {
             const char c = n[i];
@@ -1151,7 +1159,7 @@ BOOL CopyFile(LPCWSTR existing, LPCWSTR target, BOOL failIfExists)
         return FALSE;
     }
     // Copy into a temporary file beside the target, then rename it over the target.
-    std::string tmp = platform::AsideName(dst, ".wdltmp-XXXXXX");
+    std::string tmp = platform::TemporaryName(dst);
     int out = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {
         SetLastError(ErrnoToError(errno));

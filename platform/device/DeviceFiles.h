@@ -106,6 +106,19 @@ CString SafeFileName(const CString& name);
 CString FileNameFromHost(std::string_view host);
 std::string HostFileName(const CString& name);
 
+// The longest name, in bytes, that the file systems of the device folder hold.
+constexpr size_t kMaxNameBytes = 255;
+// The one rule that fits a name with reserve bytes still to come under kMaxNameBytes:
+// whole characters (an escaped byte being one) are dropped from before its last four (the
+// ".dat" of a list's file), so that it still ends as it did and stays valid UTF-8.
+CString FitFileName(const CString& name, size_t reserve);
+
+// The mark of the temporary files beside a file: "<name>.wdltmp-" and six letters or digits.
+constexpr std::string_view kTemporaryMark = ".wdltmp-";
+// The temporary name beside a Linux path: its last component fitted (FitFileName), then
+// kTemporaryMark and tail ("XXXXXX" for mkostemp by default), within kMaxNameBytes.
+std::string TemporaryName(const std::string& hostPath, std::string_view tail = "XXXXXX");
+
 // The one case folding of file names, over the Linux bytes of a name: the one with
 // which names are looked up. Two names that fold alike name the same file.
 CString FoldFileName(const CString& name);

@@ -388,25 +388,70 @@ TEST(WholeFiles, FilesSetAsideByPatternTakeUpLeftoversAndCanTakeTheirNamesAgain)
     EXPECT_EQ(Read(dev.path("N2.DAT")), "2");
 }
 
-// A name as long as the file system holds: its temporary names (set aside, a copy's) could
-// not be that long, and still the file is copied, set aside and put back.
-TEST(WholeFiles, FilesOfTheLongestNameAreSetAsideAndCopied)
+// Names as long as the file system holds: their temporary names (set aside, a copy's, a
+// whole file's) could not be that long, and still each file is copied, set aside, put back
+// and written whole. A temporary name drops whole letters to fit, never a part of one.
+TEST(WholeFiles, FilesOfTheLongestNamesAreSetAsideCopiedAndWrittenWhole)
 {
-    TestDevice dev;
-    const std::string name = std::string(251, 'r') + ".dat";
-    const CString device = L"\\" + platform::FileNameFromHost(name);
-    Write(dev.path(name), "long");
-    fs::create_directories(dev.path("Card"));
-    EXPECT_TRUE(CopyFile(device, L"\\Card" + device, FALSE));
-    EXPECT_EQ(Read(dev.path("Card/" + name)), "long");
-    {
-        platform::SetAsideFiles old;
-        ASSERT_TRUE(old.AddMatching(L"\\*.dat"));
-        const std::vector<std::string> aside = Names(dev.root()); // "Card" and the one set aside
-        ASSERT_EQ(aside.size(), 2u);
-        EXPECT_EQ(aside[1].substr(aside[1].size() - 18, 12), ".dat.wdltmp-");
-        old.PutBack();
-        EXPECT_EQ(Read(dev.path(name)), "long");
+    auto validUtf8 = [](const std::string& n) {
+        const std::wstring w = platform::FileNameFromHost(n).str();
+        return std::none_of(w.begin(), w.end(), [](wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
+    };
+    std::string letters; // 123 two-byte letters: a cut at an odd byte splits one
+    for (int i = 0; i < 123; ++i)
+        letters += "\xC5\xBE"; // ž
+    for (const std::string& name : {std::string(251, 'r') + ".dat", letters + ".dat", letters + "abcd.dat"}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(name.size(), platform::kMaxNameBytes);
+        TestDevice dev;
+        const CString device = L"\\" + platform::FileNameFromHost(name);
+        Write(dev.path(name), "long");
+        fs::create_directories(dev.path("Card"));
+        EXPECT_TRUE(CopyFile(device, L"\\Card" + device, FALSE));
+        EXPECT_EQ(Read(dev.path("Card/" + name)), "long");
+        {
+            platform::SetAsideFiles old;
+            ASSERT_TRUE(old.AddMatching(L"\\*.dat"));
+            const std::vector<std::string> aside = Names(dev.root()); // "Card" and the one set aside
+            ASSERT_EQ(aside.size(), 2u);
+            EXPECT_EQ(aside[1].substr(aside[1].size() - 18, 12), ".dat.wdltmp-");
+            EXPECT_LE(aside[1].size(), platform::kMaxNameBytes);
+            EXPECT_TRUE(validUtf8(aside[1])) << aside[1];
+            EXPECT_EQ(aside[1].substr(0, 8), name.substr(0, 8));
+            old.PutBack();
+            EXPECT_EQ(Read(dev.path(name)), "long");
+        }
+        EXPECT_TRUE(platform::WriteWholeFile(device, "whole"));
+        EXPECT_EQ(Read(dev.path(name)), "whole");
+        EXPECT_EQ(platform::WriteWholeFiles({{L"\\Card" + device, "in pieces"}}), (std::vector<bool>{true}));
+        EXPECT_EQ(Read(dev.path("Card/" + name)), "in pieces");
+        EXPECT_EQ(Names(dev.root()), (std::vector<std::string>{"Card", name}));
+        EXPECT_EQ(Names(dev.path("Card")), (std::vector<std::string>{name}));
+    }
+}
+
+// One rule fits a name under the limit, for the device's names as for the Linux ones.
+TEST(WholeFiles, ANameIsFittedByWholeLettersBeforeItsLastFour)
+{
+    const CString z(L"\u017E");
+    CString longName;
+    for (int i = 0; i < 130; ++i)
+        longName += z;
+    struct Case {
+        CString name;
+        size_t reserve;
+        CString fitted;
+    } cases[] = {
+        {L"kratky.dat", 30, L"kratky.dat"},
+        {longName + L".dat", 0, longName.Left(125) + L".dat"},             // 125 x 2 + 4 = 254
+        {longName + L".dat", 11, longName.Left(120) + L".dat"},            // 240 + 4 + 11 = 255
+        {longName + L"\xDC80" L".dat", 0, longName.Left(125) + L".dat"},   // an escaped byte is one letter
+        {L"ab", 300, L"ab"},                                               // no more than four to keep
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::FitFileName(c.name, c.reserve), c.fitted) << c.name.GetLength() << " " << c.reserve;
+        EXPECT_EQ(platform::TemporaryName("/d/" + platform::HostFileName(c.name)),
+                  "/d/" + platform::HostFileName(platform::FitFileName(c.name, 14)) + ".wdltmp-XXXXXX");
     }
 }
 

@@ -3,7 +3,8 @@
 // of the import, for a test to kill it there:
 //   "take"      the import file is about to be renamed aside (nothing done yet),
 //   "taken"     it has been renamed aside, the list is not committed yet,
-//   "removing"  a file of the import folder is about to be removed, after the commit.
+//   "removing"  a file of the import folder is about to be removed, after the commit,
+//   "removed"   it has been removed, its token not yet.
 // The moments are caught where the file calls reach the C library, so the program's
 // own code runs unchanged.
 #include <csignal>
@@ -44,9 +45,13 @@ extern "C" int unlink(const char* path)
 {
     using Unlink = int (*)(const char*);
     static const Unlink real = reinterpret_cast<Unlink>(dlsym(RTLD_NEXT, "unlink"));
-    if (InImportFolder(path))
+    const bool inImport = InImportFolder(path);
+    if (inImport)
         StopAt("removing");
-    return real(path);
+    const int r = real(path);
+    if (inImport)
+        StopAt("removed");
+    return r;
 }
 
 int main()

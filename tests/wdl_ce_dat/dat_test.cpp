@@ -843,6 +843,37 @@ TEST_F(DatTest, ControlBytesOfAnImportFileReachNoStoredText)
               0);
 }
 
+// A number's columns are read by the import's rule for numbers (blanks removed, white space
+// skipped, then an unsigned number): a control byte ends the number as any other character
+// that is no digit, never joins the digits around it.
+TEST_F(DatTest, AControlByteEndsANumberOfAnImportLine)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string cislo, priemer, kubatura; // columns 3-8, 28-30, 33-37
+        Row stored;                            // Cislo, Priemer, Kubatura
+    } cases[] = {
+        {"  1\x01" "2 ", " 34", " 0.41", {"1", "34", "41"}},
+        {"123456", "3\x1b" "4", "1\x7f" ".25", {"123456", "3", "1"}},
+        {" \x03" "123", "\x02" "34", "0.4\x01" "1", {"0", "0", "4"}},
+        {"\t  12", "\r34", "\v0.41", {"12", "34", "41"}}, // white space before a number
+    };
+    std::string file = "ADCTRL.DAT" + std::string(29, ' ') + "4.20\r\n";
+    for (const Case& c : cases) {
+        std::string line = "2M" + std::string(71, ' ');
+        line.replace(3, 6, c.cislo);
+        line.replace(28, 3, c.priemer);
+        line.replace(33, 5, c.kubatura);
+        file += line + "\r\n";
+    }
+    WriteBytes(dev.path("WDL_CE/Import/ctrl.dat"), file);
+    ASSERT_EQ(DatFile::ImportDatFiles(-1, ui).created, (std::vector<long>{1}));
+    Rows expected;
+    for (const Case& c : cases)
+        expected.push_back(c.stored);
+    EXPECT_EQ(Query("SELECT Cislo, Priemer, Kubatura FROM WDL_Vyrezy ORDER BY ID"), expected);
+}
+
 TEST_F(DatTest, ImportThatCannotBeSavedKeepsTheFileAndLeavesNoRows)
 {
     Exec("CREATE TRIGGER refuse BEFORE INSERT ON WDL_Vyrezy WHEN NEW.Cislo = 666 BEGIN SELECT RAISE(ABORT, 'full'); END;");
@@ -993,15 +1024,16 @@ TEST_F(DatTest, MarksThatCannotBeWrittenAreSaidSo)
 
 // Killed at any moment of an import, and at the moment between the list's commit and the
 // removal of its file above all: after a restart and another import the file has made its
-// list exactly once, and nothing of it is left in the import folder; so too for a name as
-// long as the file system holds.
+// list exactly once, and nothing of it is left in the import folder, nor its token in the
+// database (killed after the file's removal, before its token's); so too for a name as long
+// as the file system holds.
 TEST_F(DatTest, AnImportKilledOnItsWayMakesItsListOnceAfterARestart)
 {
     const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
     struct Moment {
         const char* stopAt;
         const char* listsWhenKilled;
-    } moments[] = {{"take", "0"}, {"taken", "0"}, {"removing", "1"}};
+    } moments[] = {{"take", "0"}, {"taken", "0"}, {"removing", "1"}, {"removed", "1"}};
     for (const std::string& name : {std::string("Zoznam.DAT"), std::string(251, 'z') + ".DAT"})
         for (const Moment& m : moments) {
             SCOPED_TRACE(std::string(m.stopAt) + " " + std::to_string(name.size()));
@@ -1063,6 +1095,26 @@ TEST_F(DatTest, ATakenFileIsSettledByItsOwnCommitWhateverListsCameAndWent)
         EXPECT_TRUE(ImportFolder().empty());
         EXPECT_EQ(Query("SELECT count(*) FROM WDL_Import"), (Rows{{"0"}}));
     }
+}
+
+// A token whose file is gone goes at the start, but only once the import folder was read:
+// a taken file that could not be seen might still carry it.
+TEST_F(DatTest, ASpentTokenGoesOnlyWhenTheImportFolderCouldBeRead)
+{
+    const std::string file = ReadBytes(kFixtures + "/import/CURRENT_LF.DAT");
+    Exec("CREATE TABLE WDL_Import (Kluc VARCHAR(16));"
+         "INSERT INTO WDL_Import (Kluc) VALUES ('0123456789abcdef'), ('fedcba9876543210')");
+    WriteBytes(dev.path("WDL_CE/Import/Zoznam.DAT.wdlimport-fedcba9876543210"), file); // committed
+    fs::rename(dev.path("WDL_CE/Import"), dev.path("WDL_CE/Import.moved"));
+    WriteBytes(dev.path("WDL_CE/Import"), "no folder");
+    EXPECT_TRUE(DatFile::FinishImports());
+    EXPECT_EQ(Query("SELECT Kluc FROM WDL_Import ORDER BY Kluc"), (Rows{{"0123456789abcdef"}, {"fedcba9876543210"}}));
+    fs::remove(dev.path("WDL_CE/Import"));
+    fs::rename(dev.path("WDL_CE/Import.moved"), dev.path("WDL_CE/Import"));
+    EXPECT_TRUE(DatFile::FinishImports());
+    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Import"), (Rows{{"0"}}));
+    EXPECT_TRUE(ImportFolder().empty());
+    EXPECT_EQ(Query("SELECT count(*) FROM WDL_Hlavicka"), (Rows{{"0"}}));
 }
 
 // A file taken by an earlier version carries the number its list was to get: that list

@@ -21,6 +21,7 @@
 #include "FreeMemory.h"
 #include "Schema.h"
 #include "VORecordset.h"
+#include "VellADOCEApp.h"
 
 namespace DatFile {
 
@@ -36,8 +37,6 @@ const wchar_t* const kImportFolder = L"\\WDL_CE\\Import\\";
 // take, would not tell).
 const wchar_t* const kTakenMark = L".wdlimport-";
 constexpr int kTokenDigits = 16;
-// The longest file name, in bytes, that the file systems of the device folder hold.
-constexpr size_t kMaxNameBytes = 255;
 const wchar_t* const kMarker = L"\\WDL_CE\\Export\\export.tmp";
 // Larger import files are refused: a list of many thousand pieces stays far below.
 constexpr size_t kMaxImportFileBytes = 16u << 20;
@@ -354,6 +353,9 @@ const std::vector<Span> kSawnSpans = {
     {L"Poznamka", 41, 61}, {L"Vyber", 65, 65}};
 
 CString Cols(const CString& line, int first, int last) { return line.Mid(first, last - first + 1); }
+// The columns as a text: each control character a blank. A number's columns are read as
+// they stand, so that a control character ends the number as any other non-digit does.
+CString TextCols(const CString& line, int first, int last) { return LineText(Cols(line, first, last).str()); }
 
 // Appends one piece line to its table; FALSE when the row could not be written.
 bool ImportPiece(CVellDBDataset& ds, const std::vector<Span>& spans, const CString& line, bool oldLayout, long id,
@@ -372,11 +374,10 @@ bool ImportPiece(CVellDBDataset& ds, const std::vector<Span>& spans, const CStri
             --last;
         }
         CVellDBField* f = ds.Field(s.column);
-        CString text = Cols(line, first, last);
         if (f->m_nType == CVellDBField::FT_LONG)
-            SetFieldFromText(f, text);
+            SetFieldFromText(f, Cols(line, first, last));
         else
-            f->SetBstrValue(text);
+            f->SetBstrValue(TextCols(line, first, last));
     }
     ds.Field(L"SortMerg")->SetBstrValue(ds.Field(L"Sortiment")->GetFormatedValue() +
                                         ds.Field(L"CisSort")->GetFormatedValue());
@@ -387,11 +388,11 @@ bool ImportPiece(CVellDBDataset& ds, const std::vector<Span>& spans, const CStri
 
 void ImportHeaderLine(CVellDBDataset& h, const CString& tag, const CString& line, CString& version)
 {
-    auto set = [&](const CString& column, int first, int last) { h.Field(column)->SetBstrValue(Cols(line, first, last)); };
+    auto set = [&](const CString& column, int first, int last) { h.Field(column)->SetBstrValue(TextCols(line, first, last)); };
 
     if (tag == L"AD") {
-        version = Cols(line, 39, 42);
-        CString name = version < CString(L"4.10") ? Cols(line, 2, 11) : Cols(line, 2, 9);
+        version = TextCols(line, 39, 42);
+        CString name = version < CString(L"4.10") ? TextCols(line, 2, 11) : TextCols(line, 2, 9);
         int dot = name.Find(L'.');
         if (dot >= 0)
             name = name.Left(dot);
@@ -399,7 +400,7 @@ void ImportHeaderLine(CVellDBDataset& h, const CString& tag, const CString& line
         return;
     }
     if (tag == L"0A") {
-        h.Field(L"Datum")->SetBstrValue(Cols(line, 2, 7) + L"20" + Cols(line, 8, 9));
+        h.Field(L"Datum")->SetBstrValue(TextCols(line, 2, 7) + L"20" + TextCols(line, 8, 9));
         set(Riadok(1), 10, 29);
         return;
     }
@@ -458,7 +459,8 @@ Imported ImportText(Tables& t, const CString& content, long id, const CString& t
         pos = nl == std::wstring::npos ? all.size() : nl + 1;
         if (!text.empty() && text.back() == L'\r')
             text.remove_suffix(1);
-        std::wstring raw = LineText(text).str();
+        // As a C string: a zero character ends the line (the rest reads as blanks).
+        std::wstring raw(text.substr(0, text.find(L'\0')));
         if (raw.size() > 199)
             raw.resize(199);
         raw.append(200 - raw.size(), L' ');
@@ -506,23 +508,11 @@ CString NewToken()
     return CString::Formatted(L"%016llx", bits);
 }
 
-// The name, made to leave `reserve` bytes free below the file systems' limit: characters
-// are dropped from before its last four (the ".dat" of an import file), so that it still
-// ends as it did.
-CString FitName(const CString& name, size_t reserve)
-{
-    std::wstring w = name.str();
-    const size_t keep = std::min<size_t>(4, w.size());
-    while (w.size() > keep && platform::HostFileName(CString(w)).size() + reserve > kMaxNameBytes)
-        w.erase(w.size() - keep - 1, 1);
-    return CString(std::move(w));
-}
-
 // The name under which an import file is taken: its name (fitted) with the mark and token.
 CString TakenName(const CString& name, const CString& token)
 {
     const CString tail = kTakenMark + token;
-    return FitName(name, platform::HostFileName(tail).size()) + tail;
+    return platform::FitFileName(name, platform::HostFileName(tail).size()) + tail;
 }
 
 // The tokens in WDL_Import; nothing when the database could not be read.
@@ -575,13 +565,53 @@ bool SettleTaken(const CString& name, const std::optional<std::set<CString>>& co
         return true;
     }
     for (int n = 0; n < 100; ++n) {
-        const CString free = FitName((n ? CString::Formatted(L"%d-", n) : CString()) + original, 0);
+        const CString free = platform::FitFileName((n ? CString::Formatted(L"%d-", n) : CString()) + original, 0);
         if (MoveFile(path, kImportFolder + free))
             return true;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
     return false;
+}
+
+// The taken files of the import folder; nothing when the folder could not be read.
+std::optional<std::vector<CString>> TakenFiles()
+{
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(L"\\WDL_CE\\Import\\*.wdlimport-*", &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<CString>()) : std::nullopt;
+    FindClose(h);
+    return FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*");
+}
+
+// Removes the tokens that no taken file carries any more: a kill came after a file's
+// removal and before its token's. The table is only read (a missing one holds none); so
+// long as the import folder was read whole, a token left means no file of it is there.
+void ForgetSpentTokens(const std::vector<CString>& taken)
+{
+    std::set<CString> carried;
+    for (const CString& name : taken)
+        if (const size_t mark = name.str().rfind(kTakenMark); mark != std::wstring::npos)
+            carried.insert(name.Mid(int(mark + std::wcslen(kTakenMark))));
+    std::vector<CString> spent;
+    {
+        CVORecordset rs(g_Connection);
+        if (!rs.Open(L"SELECT Kluc FROM WDL_Import"))
+            return;
+        for (; !rs.ReadFailed() && !rs.IsEOF(); rs.MoveNext()) {
+            const VARIANT v = rs.GetFieldValue(0);
+            const CString token = v.vt == VT_BSTR ? CString(v.bstrVal) : CString();
+            if (!carried.count(token))
+                spent.push_back(token);
+        }
+        if (rs.ReadFailed())
+            return;
+    }
+    for (CString token : spent) {
+        token.Replace(L"'", L"''");
+        CImportDataset().ExecSQL(L"DELETE FROM WDL_Import WHERE Kluc = '" + token + L"'");
+    }
 }
 
 // The whole import file, or false when it is no plain file of the import folder (a
@@ -942,13 +972,16 @@ bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui)
 
 bool FinishImports()
 {
-    const std::vector<CString> taken = FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*");
-    if (taken.empty())
-        return true; // the database is not asked
-    const std::optional<std::set<CString>> committed = CommittedTokens();
+    const std::optional<std::vector<CString>> taken = TakenFiles();
+    if (!taken)
+        return true; // no folder to read: nothing is known of its files, nothing is settled
     bool settled = true;
-    for (const CString& name : taken)
-        settled = SettleTaken(name, committed) && settled;
+    if (!taken->empty()) {
+        const std::optional<std::set<CString>> committed = CommittedTokens();
+        for (const CString& name : *taken)
+            settled = SettleTaken(name, committed) && settled;
+    }
+    ForgetSpentTokens(*taken);
     return settled;
 }
 

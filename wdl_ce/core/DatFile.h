@@ -72,9 +72,10 @@ bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui = {});
 // moment never leaves the file to be read in again beside its list, nor lost.
 ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});
 // Settles what an import killed on its way left: a taken file whose token was committed
-// is deleted; one whose token was not takes its name again, to be imported anew. Start-up
-// runs it, and every import first. False when one stays taken: the database could not
-// tell (it is settled by a later call), or no name was free.
+// is deleted; one whose token was not takes its name again, to be imported anew; a token
+// whose file is gone (killed after the file's removal) is removed. Start-up runs it, and
+// every import first. False when one stays taken: the database could not tell (it is
+// settled by a later call), or no name was free.
 bool FinishImports();
 
 // The text of one line that comes from outside (a line of an import file, a lookup
