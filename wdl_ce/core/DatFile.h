@@ -78,10 +78,10 @@ ImportResult ImportDatFiles(long currentFileId, const DatFileUi& ui = {});
 // settled by a later call), or no name was free.
 bool FinishImports();
 
-// The text of one line that comes from outside (a line of an import file, a lookup
-// reply): up to its first zero character, every other control character a blank, so that
-// its fixed columns stay and no control byte reaches a stored text, a DAT line, a modem
-// frame or a printer.
+// The text of one line that comes from outside (a lookup reply, the text columns of an
+// import file's line): up to its first zero character, every other control character a
+// blank, so that its fixed columns stay and no control byte reaches a stored text, a DAT
+// line, a modem frame or a printer. A number's columns are read as they stand.
 CString LineText(std::wstring_view line);
 
 // Fixed-point text to the column's scaled number: blanks removed, the fraction padded
