@@ -80,12 +80,15 @@ void Wait(const DatFileUi& ui, bool on)
         ui.waitCursor(on);
 }
 
-// Names of the plain files that match a device pattern such as "\WDL_CE\Import\*.dat".
-std::vector<CString> FindFiles(const wchar_t* pattern)
+// Names of the plain files that match a device pattern such as "\WDL_CE\Import\*.dat";
+// folderRead (when given) tells whether the folder could be read at all.
+std::vector<CString> FindFiles(const wchar_t* pattern, bool* folderRead = nullptr)
 {
     std::vector<CString> names;
     WIN32_FIND_DATA fd;
     HANDLE h = FindFirstFile(pattern, &fd);
+    if (folderRead)
+        *folderRead = h != INVALID_HANDLE_VALUE || GetLastError() == ERROR_FILE_NOT_FOUND;
     if (h == INVALID_HANDLE_VALUE)
         return names;
     do {
@@ -574,17 +577,6 @@ bool SettleTaken(const CString& name, const std::optional<std::set<CString>>& co
     return false;
 }
 
-// The taken files of the import folder; nothing when the folder could not be read.
-std::optional<std::vector<CString>> TakenFiles()
-{
-    WIN32_FIND_DATA fd;
-    HANDLE h = FindFirstFile(L"\\WDL_CE\\Import\\*.wdlimport-*", &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<CString>()) : std::nullopt;
-    FindClose(h);
-    return FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*");
-}
-
 // Removes the tokens that no taken file carries any more: a kill came after a file's
 // removal and before its token's. The table is only read (a missing one holds none); so
 // long as the import folder was read whole, a token left means no file of it is there.
@@ -972,16 +964,17 @@ bool MarkTransferred(const std::vector<long>& lists, const DatFileUi& ui)
 
 bool FinishImports()
 {
-    const std::optional<std::vector<CString>> taken = TakenFiles();
-    if (!taken)
-        return true; // no folder to read: nothing is known of its files, nothing is settled
+    bool folderRead = false;
+    const std::vector<CString> taken = FindFiles(L"\\WDL_CE\\Import\\*.wdlimport-*", &folderRead);
+    if (!folderRead)
+        return true; // nothing is known of its files: nothing is settled
     bool settled = true;
-    if (!taken->empty()) {
+    if (!taken.empty()) {
         const std::optional<std::set<CString>> committed = CommittedTokens();
-        for (const CString& name : *taken)
+        for (const CString& name : taken)
             settled = SettleTaken(name, committed) && settled;
     }
-    ForgetSpentTokens(*taken);
+    ForgetSpentTokens(taken);
     return settled;
 }
 
