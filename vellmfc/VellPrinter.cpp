@@ -34,6 +34,9 @@ private:
 };
 
 bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
+// No character at all: a surrogate or beyond U+10FFFF, as each byte of a text stored as no
+// valid UTF-8 reads. It prints as "?", as the code page writes it.
+bool IsNoCharacter(wchar_t c) { return (unsigned(c) >= 0xD800 && unsigned(c) <= 0xDFFF) || unsigned(c) > 0x10FFFF; }
 
 // The German letters that the byte printers receive in their national sets: type 3 in
 // code page 437, the others in the German 7-bit set.
@@ -51,7 +54,7 @@ int NationalLetter(wchar_t c, int type)
 // One character of text as the bytes the printer type receives.
 std::string TextBytes(wchar_t c, int type, UINT codePage)
 {
-    if (IsControl(c))
+    if (IsControl(c) || IsNoCharacter(c))
         return "?"; // CR, LF, FF or ESC in a text would be commands to the printer
     if (type == PRINTER_RTF) {
         if (c == L'\\' || c == L'{' || c == L'}')
@@ -186,8 +189,12 @@ void CVellMFCApp::PceText(const CString& text)
     platform::PagePrinter* pce = Engine().component.get();
     if (!pce)
         return;
+    CString printable = text;
+    for (int i = 0; i < printable.GetLength(); ++i)
+        if (IsNoCharacter(printable[i]))
+            printable.SetAt(i, L'?');
     float x = pce->X(), y = pce->Y();
-    pce->PrintText(text);
+    pce->PrintText(printable);
     pce->SetX(x + float(text.GetLength()) * 115.0f);
     pce->SetY(y);
     m_bBigLine = pce->FontSize() == Engine().pceLargeSize;

@@ -9,7 +9,7 @@
 #include "PlatformSleep.h"
 #include "PrintLayer.h"
 #include "PrinterPeer.h"
-#include "VellPrinterPort.h"
+#include "DeviceFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -448,7 +448,7 @@ TEST_F(Jobs, AFailedOpenShowsTheLayersBoxThenTheJobsAFailedCloseOne)
              UsePrintFile(PRINTER_NOCODES);
              // The print file cannot take the place of a folder of the same name.
              std::filesystem::create_directories(
-                 dev.path((vellprint::DocumentFileName(L"ZLYHA     ") + L".rtf").ToUtf8()));
+                 dev.path((platform::SafeFileName(L"ZLYHA     ", platform::NamePart::Stem) + L".rtf").ToUtf8()));
          },
          {L"Chyba!"}},
         {"no component",
