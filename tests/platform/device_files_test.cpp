@@ -311,7 +311,7 @@ TEST(DeviceFileOps, DeviceFileWritesDurablyAndKeepsNewNamesCase)
 TEST(DeviceFileOps, AFileOpenedToWriteReplacesALinkAtItsName)
 {
     TestDevice dev;
-    const fs::path outside = fs::path(dev.root()).parent_path() / (fs::path(dev.root()).filename().string() + "-outside");
+    const fs::path outside = dev.root() + "-outside"; // beside the device folder
     for (const char* mode : {"wb", "ab", "w+b", "a+b", "wbx"}) {
         for (bool dangling : {false, true}) {
             SCOPED_TRACE(std::string(mode) + (dangling ? ", dangling link" : ""));

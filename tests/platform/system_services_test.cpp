@@ -93,8 +93,7 @@ TEST(NamedMutex, SecondCreateSeesTheFirstInThisProcess)
 TEST(NamedMutex, ALinkAtTheLockFilesNameIsReplaced)
 {
     TestDevice dev;
-    const std::filesystem::path outside =
-        std::filesystem::path(dev.root()).parent_path() / (std::filesystem::path(dev.root()).filename().string() + "-lock");
+    const std::filesystem::path outside = dev.root() + "-lock"; // beside the device folder
     std::filesystem::create_directories(dev.path(".locks"));
     std::filesystem::create_symlink(outside, dev.path(".locks/WDL_CE.lock"));
     HANDLE a = CreateMutex(nullptr, TRUE, L"WDL_CE");

@@ -216,8 +216,8 @@ TEST_F(PrintFile, AFailedJobKeepsTheEarlierFile)
 // A file outside the device folder, beside it, with the test's own name; removed at the end.
 class OutsideFile {
 public:
-    explicit OutsideFile(const TestDevice& dev, const std::string& bytes)
-        : m_path(std::filesystem::path(dev.root()).parent_path() / (std::filesystem::path(dev.root()).filename().string() + "-outside"))
+    OutsideFile(const TestDevice& dev, const std::string& bytes)
+        : m_path(std::filesystem::path(dev.root() + "-outside"))
     {
         if (!bytes.empty())
             std::ofstream(m_path, std::ios::binary) << bytes;
@@ -246,7 +246,7 @@ TEST_F(PrintFile, ALinkAtItsNamesIsReplacedNotWrittenThrough)
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dev->path("temp.rtf"))));
             EXPECT_EQ(outside.Exists(), !dangling);
             if (!dangling)
-                EXPECT_EQ(outside.Bytes(), "outside");
+                EXPECT_TRUE(outside.Bytes() == "outside") << "written through the link";
             std::filesystem::remove(dev->path("Test.rtf"));
         }
     }
@@ -464,7 +464,7 @@ TEST_F(Component, APdfReplacesALinkAndWritesNothingThroughIt)
             EXPECT_NE(PdfText(dev->path("Links.pdf")).find("Zoznam"), std::string::npos);
             EXPECT_EQ(outside.Exists(), !dangling);
             if (!dangling)
-                EXPECT_EQ(outside.Bytes(), "outside");
+                EXPECT_TRUE(outside.Bytes() == "outside") << "written through the link";
             std::filesystem::remove(dev->path("Links.pdf"));
             std::filesystem::remove(dev->path("Links.pdf.part"));
         }
