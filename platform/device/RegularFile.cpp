@@ -49,6 +49,13 @@ int CreateRegularFile(const std::string& hostPath, int flags, mode_t mode, bool*
     return OpenRegularFile(hostPath, flags | O_EXCL | O_NOFOLLOW, mode);
 }
 
+void RemoveLinkAt(const std::string& hostPath)
+{
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(hostPath.c_str());
+}
+
 DWORD ErrnoToError(int e, DWORD whenExists)
 {
     switch (e) {

@@ -21,6 +21,9 @@ int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode = 0644, 
 // takes its place, as the whole-file writes replace one (a link put there meanwhile fails the
 // open rather than being followed). With O_EXCL a link is a name taken, as before.
 int CreateRegularFile(const std::string& hostPath, int flags, mode_t mode = 0644, bool* existed = nullptr);
+// For a file that another library makes (SQLite): a symbolic link at the name, which that
+// library would follow, is removed first, so that the file is made in the link's place.
+void RemoveLinkAt(const std::string& hostPath);
 
 // The error code of the handheld for an errno value. EEXIST is ERROR_ALREADY_EXISTS for a
 // name taken (CreateDirectory, MoveFile), and whenExists for a call that creates a file
