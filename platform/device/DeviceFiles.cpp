@@ -273,8 +273,7 @@ CString SafeFileName(const CString& name, NamePart part)
     for (wchar_t c : name.str()) {
         // No character at all (a surrogate, beyond U+10FFFF: what text that is no valid UTF-8
         // gives) is no name either: the file names written are valid UTF-8.
-        const unsigned u = unsigned(c);
-        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF ||
+        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || IsNoCharacter(char32_t(c)) ||
                    std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
         out += bad ? L'_' : c;
     }
