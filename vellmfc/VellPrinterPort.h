@@ -14,9 +14,4 @@ bool WritePrinterBytes(HANDLE port, const void* data, DWORD count);
 // Sends what the port still holds, then closes it; false when the output did not go.
 bool ClosePrinterPort(HANDLE port);
 
-// The document name as one safe file-name component: characters that a path or the
-// file system would read otherwise become "_", trailing blanks are kept (a list name is a
-// blank-filled column), an empty name becomes "_".
-CString DocumentFileName(const CString& name);
-
 } // namespace vellprint

@@ -20,20 +20,6 @@ const char kRtfHeader[] =
     "{\\info{\\title Ausdruck Tallyroot}{\\author VELLA}{\\operator VELLA}{\\*\\company VELLA GmbH}}"
     "\\margl500\\margr400\\margt400\\margb400{\\f0";
 
-CString DocumentFileName(const CString& name)
-{
-    std::wstring out;
-    for (wchar_t c : name.str()) {
-        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
-        out += bad ? L'_' : c;
-    }
-    if (out.size() > 120)
-        out.resize(120);
-    if (out.empty())
-        out = L"_";
-    return CString(out);
-}
-
 } // namespace vellprint
 
 namespace {
@@ -109,7 +95,7 @@ BOOL CVellMFCApp::Init_Printer(BYTE nType, BYTE nPageLines, CString strDocName, 
         e.pceNormalSize = zebra ? 7 : 10;
         e.pceLargeSize = zebra ? 10 : 16;
         e.component->SelectPrinter(m_nPceModel, m_nPcePort);
-        e.component->SetOutputFile(L"\\" + vellprint::DocumentFileName(strDocName) + L".pdf");
+        e.component->SetOutputFile(L"\\" + platform::SafeFileName(strDocName, platform::NamePart::Stem) + L".pdf");
         e.component->SetFontName(L"Courier New");
         e.component->SetFontSize(e.pceNormalSize);
         e.pceTabIndex = 0;
@@ -173,7 +159,7 @@ BOOL CVellMFCApp::Close_Printer()
         return !m_bPrintFailed;
     // The print file goes under the document's name only when the whole job was written,
     // so a failed job leaves an earlier file of that name as it was.
-    CString target = L"\\" + vellprint::DocumentFileName(m_strFileName) + L".rtf";
+    CString target = L"\\" + platform::SafeFileName(m_strFileName, platform::NamePart::Stem) + L".rtf";
     BOOL ok = !m_bPrintFailed && CopyFileW(vellprint::kTempRtf, target, FALSE);
     DeleteFileW(vellprint::kTempRtf);
     return ok;

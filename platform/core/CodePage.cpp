@@ -63,7 +63,7 @@ char EncodeTable(const char16_t* table, wchar_t c)
 
 void AppendUtf8(std::string& out, char32_t c)
 {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0x110000)
+    if (platform::IsNoCharacter(c))
         out += '?';
     else
         platform::AppendUtf8CodePoint(out, c);

@@ -60,6 +60,9 @@ inline long NextUtf8CodePoint(std::string_view s, size_t& i)
 // bytes and written back gives the very bytes read. These values are surrogates, which
 // valid UTF-8 never gives.
 inline bool IsByteEscape(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+// What is no character at all: a surrogate (such a byte among them) or beyond U+10FFFF. Written
+// out it becomes "?" in text (the code pages, the printers) and "_" in a file name.
+inline bool IsNoCharacter(char32_t c) { return (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF; }
 inline wchar_t EscapeByte(unsigned char b) { return wchar_t(0xDC00 + b); }
 inline char EscapedByte(char32_t c) { return char(c - 0xDC00); }
 

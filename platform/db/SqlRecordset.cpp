@@ -17,6 +17,7 @@
 #include "BusyWait.h"
 #include "DeviceFiles.h"
 #include "Format.h"
+#include "RegularFile.h"
 
 namespace platform::db {
 namespace {
@@ -884,6 +885,7 @@ bool SqlRecordset::Open(const CString& statement, const CString& dbPath)
         if (file.empty() || std::filesystem::exists(file, ec))
             return false;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+        platform::RemoveLinkAt(file); // the database is made here, not where a link points
         sqlite3* h = nullptr;
         bool ok = sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
         ok = ok && Configure(h) && sqlite3_exec(h, "PRAGMA user_version = 0", nullptr, nullptr, nullptr) == SQLITE_OK;

@@ -190,8 +190,8 @@ bool MapExistingFile(LPCWSTR path, std::string& host)
 }
 
 // A FILE of a regular file opened with fopen modes ("rb", "w+b", "ab", ...); nullptr and
-// the Win32 error otherwise.
-std::FILE* OpenRegularStream(const std::string& host, const char* mode)
+// the Win32 error otherwise. A mode that creates the file replaces a link at its name.
+std::FILE* OpenRegularStream(const std::string& host, const char* mode, bool* existed = nullptr)
 {
     const std::string m = mode && *mode ? mode : "rb";
     const bool plus = m.find('+') != std::string::npos;
@@ -204,7 +204,8 @@ std::FILE* OpenRegularStream(const std::string& host, const char* mode)
     }
     if (m.find('x') != std::string::npos)
         flags |= O_EXCL;
-    const int fd = platform::OpenRegularFile(host, flags);
+    const int fd = (flags & O_CREAT) ? platform::CreateRegularFile(host, flags, 0644, existed)
+                                     : platform::OpenRegularFile(host, flags, 0644, existed);
     if (fd < 0) {
         SetLastError(ErrnoToError(errno, ERROR_FILE_EXISTS)); // "x": as CreateFile's CREATE_NEW
         return nullptr;
@@ -266,22 +267,22 @@ std::string HostPath(const CString& devicePath)
     return h;
 }
 
-CString SafeFileName(const CString& name)
+CString SafeFileName(const CString& name, NamePart part)
 {
     std::wstring out;
     for (wchar_t c : name.str()) {
         // No character at all (a surrogate, beyond U+10FFFF: what text that is no valid UTF-8
         // gives) is no name either: the file names written are valid UTF-8.
-        const unsigned u = unsigned(c);
-        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF ||
+        bool bad = c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || IsNoCharacter(char32_t(c)) ||
                    std::wcschr(L"\\/:*?\"<>|", c) != nullptr;
         out += bad ? L'_' : c;
     }
-    while (!out.empty() && (out.back() == L' ' || out.back() == L'.'))
+    const bool whole = part == NamePart::Whole;
+    while (whole && !out.empty() && (out.back() == L' ' || out.back() == L'.'))
         out.pop_back();
     if (out.size() > 120)
         out.resize(120);
-    while (!out.empty() && (out.back() == L' ' || out.back() == L'.'))
+    while (whole && !out.empty() && (out.back() == L' ' || out.back() == L'.'))
         out.pop_back();
     if (out.empty())
         out = L"_";
@@ -955,9 +956,9 @@ bool DeviceFile::Open(const CString& devicePath, const char* mode)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    struct stat st;
-    m_created = !Stat(m_host, st);
-    m_file = OpenRegularStream(m_host, mode);
+    bool existed = true;
+    m_file = OpenRegularStream(m_host, mode, &existed);
+    m_created = !existed;
     return m_file != nullptr;
 }
 

@@ -93,10 +93,14 @@ std::string HostPath(const CString& devicePath);
 
 // Makes a name that comes from outside (a list name, an imported file name) one
 // safe path component: "\", "/", ":", "*", "?", '"', "<", ">", "|", control
-// characters and what is no character (surrogates, beyond U+10FFFF) become "_",
-// trailing blanks and dots go, "." and ".." and empty names become "_", and the
-// name is cut to 120 characters.
-CString SafeFileName(const CString& name);
+// characters and what is no character (surrogates, beyond U+10FFFF: each byte of a text
+// stored as no valid UTF-8) become "_", trailing blanks and dots go, "." and ".." and
+// empty names become "_", and the name is cut to 120 characters.
+// A stem, the name before an extension that the caller adds (".rtf", ".pdf"), keeps its
+// trailing blanks and dots (a list name is a blank-filled column); only an empty one
+// becomes "_".
+enum class NamePart { Whole, Stem };
+CString SafeFileName(const CString& name, NamePart part = NamePart::Whole);
 
 // The conversion of names between the device and Linux, the one of all text
 // (CString::FromUtf8 / ToUtf8). A Linux name is UTF-8; each byte of it that is no part

@@ -38,6 +38,28 @@ int OpenRegularFile(const std::string& hostPath, int flags, mode_t mode, bool* e
     return fd;
 }
 
+int CreateRegularFile(const std::string& hostPath, int flags, mode_t mode, bool* existed)
+{
+    flags |= O_CREAT;
+    if (flags & O_EXCL) // never follows a link
+        return OpenRegularFile(hostPath, flags, mode, existed);
+    const int fd = OpenRegularFile(hostPath, flags | O_NOFOLLOW, mode, existed);
+    if (fd >= 0 || errno != ELOOP)
+        return fd;
+    if (::unlink(hostPath.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    if (existed)
+        *existed = false;
+    return OpenRegularFile(hostPath, flags | O_EXCL | O_NOFOLLOW, mode);
+}
+
+void RemoveLinkAt(const std::string& hostPath)
+{
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(hostPath.c_str());
+}
+
 DWORD ErrnoToError(int e, DWORD whenExists)
 {
     switch (e) {

@@ -7,6 +7,9 @@
 // Positions are in thousandths of an inch from the page's printable corner; a text is
 // drawn with its top at Y and then moves Y down one line of the current font (as the
 // component's own text call does), so a caller that wants to stay on the line sets Y back.
+// Pages fill line after line: an empty text (a line feed) only moves Y down, a text that
+// would run past the page's foot starts the next page (positions go on from there), and a
+// new page begins only with the text that follows it, so no document ends with an empty page.
 #include "CString.h"
 
 #include <functional>

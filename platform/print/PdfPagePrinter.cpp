@@ -1,20 +1,16 @@
 // The printing component's page printer: QPainter on a PDF writer in memory; the file is
-// written whole at the end of the document (beside the target, then renamed over it), so
-// a job that fails leaves an earlier file of the same name as it was.
+// written whole at the end of the document (WriteWholeFile: beside the target, then renamed
+// over it, a link there replaced), so a job that fails leaves an earlier file of the same
+// name as it was.
 #include "PdfPagePrinter.h"
 
 #include "DeviceFiles.h"
-#include "RegularFile.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -29,30 +25,6 @@ QString FamilyOf(const CString& face)
     if (f.Find(L"courier") >= 0 || f.Find(L"lucida console") >= 0 || f.Find(L"mono") >= 0)
         return QStringLiteral("DejaVu Sans Mono");
     return QStringLiteral("DejaVu Sans");
-}
-
-// Writes the bytes to the Linux path through a file beside it, synced, renamed over it.
-bool WriteWhole(const std::string& path, const QByteArray& bytes)
-{
-    std::string temp = path + ".part";
-    int fd = OpenRegularFile(temp, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0)
-        return false;
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, size_t(left));
-        ok = n > 0;
-        p += ok ? n : 0;
-        left -= ok ? n : 0;
-    }
-    ok = ok && SyncFile(fd);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0 && SyncParentFolder(path);
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -100,21 +72,23 @@ QFont PdfPagePrinter::CurrentFont() const
 void PdfPagePrinter::PrintText(const CString& text)
 {
     Begin();
-    // Pages asked for before this text start now; a page end after the last text of the
-    // job leaves no empty page behind.
-    for (; m_pendingPages > 0; --m_pendingPages)
-        m_writer->newPage();
     QFont font = CurrentFont();
-    m_painter->setFont(font);
     QFontMetricsF metrics(font, m_writer.get());
-    qreal bottom = m_painter->viewport().height();
-    // A line that would run off the page starts the next page at its top.
-    if (m_y > 0 && m_y + metrics.height() > bottom) {
-        m_writer->newPage();
-        m_y = 0;
+    if (!text.IsEmpty()) {
+        // Pages asked for before this text start now; a page end after the last text of the
+        // job leaves no empty page behind.
+        for (; m_pendingPages > 0; --m_pendingPages)
+            m_writer->newPage();
+        // A line that would run off the page starts the next page at its top; the caller's
+        // positions go on from there (the rest of the line, set back to its Y, follows it).
+        if (m_y - m_pageTop > 0 && m_y - m_pageTop + metrics.height() > m_painter->viewport().height()) {
+            m_writer->newPage();
+            m_pageTop = m_y;
+        }
+        m_painter->setFont(font);
+        m_painter->drawText(QPointF(m_x, m_y - m_pageTop + metrics.ascent()), QString::fromStdWString(text.str()));
     }
-    if (!text.IsEmpty())
-        m_painter->drawText(QPointF(m_x, m_y + metrics.ascent()), QString::fromStdWString(text.str()));
+    // An empty text (a line feed) only moves down one line: it starts no page.
     m_y += float(metrics.lineSpacing());
 }
 
@@ -123,6 +97,7 @@ void PdfPagePrinter::NewPage()
     ++m_pendingPages;
     m_x = 0;
     m_y = 0;
+    m_pageTop = 0;
 }
 
 bool PdfPagePrinter::EndDoc()
@@ -133,10 +108,10 @@ bool PdfPagePrinter::EndDoc()
     Begin();
     bool ok = m_painter->end();
     m_buffer.close();
-    std::string host;
-    if (!ok || m_path.IsEmpty() || !MapDevicePath(m_path, host))
+    if (!ok || m_path.IsEmpty())
         return false;
-    return WriteWhole(host, m_buffer.data());
+    const QByteArray& pdf = m_buffer.data();
+    return WriteWholeFile(m_path, std::string(pdf.constData(), size_t(pdf.size())));
 }
 
 } // namespace platform

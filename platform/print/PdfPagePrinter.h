@@ -52,6 +52,7 @@ private:
     int m_port = -1;
     bool m_ended = false;
     int m_pendingPages = 0;
+    float m_pageTop = 0; // the Y at which the page began that a full page moved on to
     QBuffer m_buffer;
     std::unique_ptr<QPdfWriter> m_writer;
     std::unique_ptr<QPainter> m_painter;

@@ -1,6 +1,7 @@
 #include "Registry.h"
 #include "BusyWait.h"
 #include "DeviceFiles.h"
+#include "RegularFile.h"
 
 #include <QString>
 #include <sqlite3.h>
@@ -97,6 +98,8 @@ sqlite3* Conn()
         CloseConnection();
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
+    if (!exists)
+        platform::RemoveLinkAt(path); // the registry is made here, not where a link points
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);

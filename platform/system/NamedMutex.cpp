@@ -34,7 +34,7 @@ HANDLE CreateMutex(void*, BOOL, LPCWSTR name)
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::string file = dir + "/" + platform::SafeFileName(CString(name)).ToUtf8() + ".lock";
-    m->fd = platform::OpenRegularFile(file, O_RDWR | O_CREAT, 0600);
+    m->fd = platform::CreateRegularFile(file, O_RDWR, 0600);
     if (m->fd < 0) {
         delete m;
         SetLastError(ERROR_ACCESS_DENIED);

@@ -116,6 +116,20 @@ TEST(DevicePaths, SafeFileNameGivesOneHarmlessComponent)
         EXPECT_EQ(platform::SafeFileName(c.in), CString(c.out)) << CString(c.in).ToUtf8();
     EXPECT_EQ(platform::SafeFileName(CString(L'x', 300)).GetLength(), 120);
 
+    // The stem of a print file's name ("<stem>.rtf"): the same, but trailing blanks and dots
+    // stay, as the list name's column has them.
+    const Case stems[] = {
+        {L"Zoznam    ", L"Zoznam    "},
+        {L"a/b. ", L"a_b. "},
+        {L"..", L".."},
+        {L"", L"_"},
+        {L"a\xdce9" L"b\xdcff ", L"a_b_ "},
+        {L"tab\there", L"tab_here"},
+    };
+    for (const auto& c : stems)
+        EXPECT_EQ(platform::SafeFileName(c.in, platform::NamePart::Stem), CString(c.out)) << CString(c.in).ToUtf8();
+    EXPECT_EQ(platform::SafeFileName(CString(L' ', 300), platform::NamePart::Stem), CString(L' ', 120));
+
     TestDevice dev;
     std::string h = platform::HostPath(L"\\WDL_CE\\Export\\" + platform::SafeFileName(L"../../../../tmp/evil"));
     EXPECT_EQ(h.rfind(dev.root() + "/", 0), 0u) << h;
@@ -289,6 +303,41 @@ TEST(DeviceFileOps, DeviceFileWritesDurablyAndKeepsNewNamesCase)
     EXPECT_FALSE(missing.Open(L"\\WDL_CE\\none.txt", "rb"));
     EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(missing.Open(L"\\NoFolder\\x.txt", "wb"));
+}
+
+// A file opened to be written (created or written over) takes the place of a symbolic link
+// at its name; what the link names, outside the device folder, is neither written nor made.
+// A name that must be new ("x") counts a link as a name taken.
+TEST(DeviceFileOps, AFileOpenedToWriteReplacesALinkAtItsName)
+{
+    TestDevice dev;
+    const fs::path outside = dev.root() + "-outside"; // beside the device folder
+    for (const char* mode : {"wb", "ab", "w+b", "a+b", "wbx"}) {
+        for (bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(mode) + (dangling ? ", dangling link" : ""));
+            if (!dangling)
+                std::ofstream(outside) << "outside";
+            fs::create_symlink(outside, dev.path("print.rtf"));
+            platform::DeviceFile f;
+            const bool opened = f.Open(L"\\print.rtf", mode);
+            if (std::string(mode) == "wbx") {
+                EXPECT_FALSE(opened);
+                EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+                EXPECT_TRUE(fs::is_symlink(dev.path("print.rtf")));
+            } else {
+                ASSERT_TRUE(opened);
+                std::fputs("job", f.get());
+                EXPECT_TRUE(f.Close(true));
+                EXPECT_FALSE(fs::is_symlink(dev.path("print.rtf")));
+                EXPECT_EQ(Read(dev.path("print.rtf")), "job");
+            }
+            EXPECT_EQ(fs::exists(outside), !dangling);
+            if (!dangling)
+                EXPECT_EQ(Read(outside.string()), "outside");
+            fs::remove(outside);
+            fs::remove(dev.path("print.rtf"));
+        }
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "AppProfile.h"
 #include "Processes.h"
 #include "Registry.h"
+#include "SqlRecordset.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,32 @@ TEST(Registry, EachDeviceFolderHasItsOwnRegistry)
     platform::CloseRegistry();
     EXPECT_TRUE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"K", L"V", v));
     EXPECT_EQ(v, 3u);
+}
+
+// The registry and a new database are made where their names are: a symbolic link there to
+// a missing file outside the device folder is replaced, and nothing is made where it points.
+TEST(Registry, TheRegistryAndANewDatabaseTakeThePlaceOfALink)
+{
+    TestDevice dev;
+    const std::string outside = dev.root() + "-outside"; // beside the device folder
+    for (const char* name : {"registry.db", "WDL_CE/WDL_CE.cdb"}) {
+        SCOPED_TRACE(name);
+        platform::CloseRegistry();
+        std::filesystem::create_directories(dev.path("WDL_CE"));
+        std::filesystem::create_symlink(outside, dev.path(name));
+        if (std::string(name) == "registry.db") {
+            ASSERT_TRUE(platform::RegWriteDword(HKEY_LOCAL_MACHINE, L"K", L"V", 7));
+        } else {
+            platform::db::SqlRecordset create;
+            ASSERT_TRUE(create.Open(L"CREATE DATABASE '\\WDL_CE\\WDL_CE.cdb'", L""));
+        }
+        EXPECT_FALSE(std::filesystem::exists(outside));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dev.path(name))));
+        std::filesystem::remove(outside);
+    }
+    DWORD v = 0;
+    EXPECT_TRUE(platform::RegReadDword(HKEY_LOCAL_MACHINE, L"K", L"V", v));
+    EXPECT_EQ(v, 7u);
 }
 
 namespace {

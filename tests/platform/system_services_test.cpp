@@ -88,6 +88,26 @@ TEST(NamedMutex, SecondCreateSeesTheFirstInThisProcess)
     EXPECT_FALSE(CloseHandle(d));
 }
 
+// The lock file takes the place of a link at its name: nothing is made outside the device
+// folder where the link points.
+TEST(NamedMutex, ALinkAtTheLockFilesNameIsReplaced)
+{
+    TestDevice dev;
+    const std::filesystem::path outside = dev.root() + "-lock"; // beside the device folder
+    std::filesystem::create_directories(dev.path(".locks"));
+    std::filesystem::create_symlink(outside, dev.path(".locks/WDL_CE.lock"));
+    HANDLE a = CreateMutex(nullptr, TRUE, L"WDL_CE");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dev.path(".locks/WDL_CE.lock"))));
+    HANDLE b = CreateMutex(nullptr, TRUE, L"WDL_CE");
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
+    CloseHandle(b);
+    CloseHandle(a);
+    std::filesystem::remove(outside);
+}
+
 TEST(NamedMutex, HeldAcrossProcessesAndFreedByAKill)
 {
     TestDevice dev;

@@ -1,8 +1,8 @@
 #include "PrinterTestSupport.h"
 
 #include "CodePage.h"
+#include "DeviceFiles.h"
 #include "PlatformSleep.h"
-#include "VellPrinterPort.h"
 
 #include <fstream>
 #include <sstream>
@@ -62,7 +62,7 @@ std::string PrinterTest::FileJob(BYTE type, const std::function<void(CVellMFCApp
     body(*app);
     if (!app->Close_Printer())
         return {};
-    return ReadFileBytes(dev->path((vellprint::DocumentFileName(name) + L".rtf").ToUtf8()));
+    return ReadFileBytes(dev->path((platform::SafeFileName(name, platform::NamePart::Stem) + L".rtf").ToUtf8()));
 }
 
 std::string PrinterTest::InitBytes(BYTE type)

@@ -223,6 +223,22 @@ TEST_F(Engine, RtfEscapesItsSpecialCharactersAndWritesOthersAsUnicode)
               "a\\\\b\\{c\\}\\u237? \\u269?\\u8364?");
 }
 
+// Each byte of a text stored as no valid UTF-8 reads as a character that is none (U+DC80 to
+// U+DCFF): every printer gets "?" for it, the RTF text too (no lone surrogate as "\uN?").
+TEST_F(Engine, BytesOfNoValidUtf8PrintAsQuestionMarks)
+{
+    const CString text = CString::FromUtf8("A\xE9" "B\xFF") + CString(L"\xD800" L"C");
+    for (UINT codePage : {1250u, 65001u}) {
+        ASSERT_TRUE(platform::SetCodePage(codePage));
+        for (BYTE type : {PRINTER_NOCODES, PRINTER_EPSON_LX300, PRINTER_HP_LASERJET, PRINTER_RTF})
+            EXPECT_EQ(Show(Body(*this, type, [&](CVellMFCApp& a) { a.Print_String(text); })), "A?B??C")
+                << codePage << " type " << int(type);
+    }
+    // A letter beyond the first plane is no such byte: RTF writes it as its two units.
+    EXPECT_EQ(Body(*this, PRINTER_RTF, [](CVellMFCApp& a) { a.Print_String(L"\U0001F332"); }),
+              "\\u-10180?\\u-8398?");
+}
+
 TEST_F(Engine, ATypeAboveTheTablesIsRefused)
 {
     app->m_nPort = 7;

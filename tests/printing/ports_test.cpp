@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -212,6 +213,45 @@ TEST_F(PrintFile, AFailedJobKeepsTheEarlierFile)
     EXPECT_FALSE(std::filesystem::exists(dev->path("temp.rtf")));
 }
 
+// A file outside the device folder, beside it, with the test's own name; removed at the end.
+class OutsideFile {
+public:
+    OutsideFile(const TestDevice& dev, const std::string& bytes)
+        : m_path(std::filesystem::path(dev.root() + "-outside"))
+    {
+        if (!bytes.empty())
+            std::ofstream(m_path, std::ios::binary) << bytes;
+    }
+    ~OutsideFile() { std::filesystem::remove(m_path); }
+    const std::filesystem::path& path() const { return m_path; }
+    bool Exists() const { return std::filesystem::exists(m_path); }
+    std::string Bytes() const { return ReadFileBytes(m_path.string()); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A symbolic link at the print file's names is replaced, never written through: neither the
+// file it names (outside the device folder) nor a missing one there is touched.
+TEST_F(PrintFile, ALinkAtItsNamesIsReplacedNotWrittenThrough)
+{
+    for (const char* name : {"temp.rtf", "Test.rtf"}) {
+        for (bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (dangling ? ", dangling" : ""));
+            OutsideFile outside(*dev, dangling ? "" : "outside");
+            std::filesystem::create_symlink(outside.path(), dev->path(name));
+            std::string bytes = FileJob(PRINTER_RTF, [](CVellMFCApp& a) { a.Print_String(L"Zoznam"); }, L"Test");
+            EXPECT_NE(bytes.find("Zoznam"), std::string::npos);
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dev->path("Test.rtf"))));
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dev->path("temp.rtf"))));
+            EXPECT_EQ(outside.Exists(), !dangling);
+            if (!dangling)
+                EXPECT_TRUE(outside.Bytes() == "outside") << "written through the link";
+            std::filesystem::remove(dev->path("Test.rtf"));
+        }
+    }
+}
+
 // ---- the printing component --------------------------------------------------------------
 
 // A component that records its calls.
@@ -405,6 +445,86 @@ TEST_F(Component, LinesBeyondThePageGoOnTheNextPage)
     ASSERT_NE(pageEnd, std::string::npos);
     EXPECT_NE(text.find("riadok 119", pageEnd), std::string::npos) << text;
     EXPECT_NE(text.find("riadok 0"), std::string::npos);
+}
+
+// The PDF takes the place of a link at its name, or at the name of the file it was written
+// to before, and writes nothing through it.
+TEST_F(Component, APdfReplacesALinkAndWritesNothingThroughIt)
+{
+    for (const char* name : {"Links.pdf", "Links.pdf.part"}) {
+        for (bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (dangling ? ", dangling" : ""));
+            OutsideFile outside(*dev, dangling ? "" : "outside");
+            std::filesystem::create_symlink(outside.path(), dev->path(name));
+            ASSERT_TRUE(app->Init_Printer(0, 0, L"Links", 9600));
+            app->Print_String(L"Zoznam");
+            app->Print_LF();
+            ASSERT_TRUE(app->Close_Printer());
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dev->path("Links.pdf"))));
+            EXPECT_NE(PdfText(dev->path("Links.pdf")).find("Zoznam"), std::string::npos);
+            EXPECT_EQ(outside.Exists(), !dangling);
+            if (!dangling)
+                EXPECT_TRUE(outside.Bytes() == "outside") << "written through the link";
+            std::filesystem::remove(dev->path("Links.pdf"));
+            std::filesystem::remove(dev->path("Links.pdf.part"));
+        }
+    }
+}
+
+// The lines of each page of a PDF that hold text, as pdftotext gives them.
+std::vector<std::vector<std::string>> PdfPages(const std::string& pdf)
+{
+    const std::string text = PdfText(pdf);
+    std::vector<std::vector<std::string>> pages;
+    size_t at = 0, ff;
+    while ((ff = text.find('\f', at)) != std::string::npos) {
+        std::istringstream page(text.substr(at, ff - at));
+        pages.emplace_back();
+        for (std::string line; std::getline(page, line);)
+            if (line.find_first_not_of(' ') != std::string::npos)
+                pages.back().push_back(line.substr(line.find_first_not_of(' ')));
+        at = ff + 1;
+    }
+    return pages;
+}
+
+// Pages fill line after line on a printer that sets no page ends: a line feed moves down a
+// line, a full page moves on to the next, and a page end after the last text (or none) leaves
+// no empty page.
+TEST_F(Component, PagesFillLineAfterLineWithNoEmptyPageAtTheEnd)
+{
+    for (bool formFeedAtTheEnd : {false, true}) {
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "double width" : "normal") + (formFeedAtTheEnd ? ", form feed at the end" : ""));
+            ASSERT_TRUE(app->Init_Printer(PRINTER_NOCODES, 0, L"lines", 9600));
+            const int count = 150;
+            for (int line = 0; line < count; ++line) {
+                // A line of two texts, the second set back to the first one's Y.
+                app->Set_Double(big);
+                app->Print_String(CString::Formatted(L"riadok %03d", line));
+                app->Set_Double(FALSE);
+                app->Print_String(L"    koniec");
+                app->Print_LF();
+            }
+            if (formFeedAtTheEnd)
+                app->Print_FF();
+            ASSERT_TRUE(app->Close_Printer());
+            const auto pages = PdfPages(dev->path("lines.pdf"));
+            ASSERT_GE(pages.size(), 2u);
+            std::vector<std::string> lines;
+            for (size_t p = 0; p < pages.size(); ++p) {
+                EXPECT_FALSE(pages[p].empty()) << "page " << p + 1;
+                if (p > 0 && p + 1 < pages.size())
+                    EXPECT_EQ(pages[p].size(), pages[0].size()) << "page " << p + 1 << " is no full page";
+                lines.insert(lines.end(), pages[p].begin(), pages[p].end());
+            }
+            EXPECT_LE(pages.back().size(), pages[0].size());
+            ASSERT_EQ(lines.size(), size_t(count));
+            for (int line = 0; line < count; ++line)
+                EXPECT_EQ(lines[size_t(line)].substr(0, 10), CString::Formatted(L"riadok %03d", line).ToUtf8());
+            std::filesystem::remove(dev->path("lines.pdf"));
+        }
+    }
 }
 
 } // namespace

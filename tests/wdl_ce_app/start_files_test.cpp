@@ -89,6 +89,8 @@ TEST_F(AppStart, WhatCopiesKilledOnTheirWayLeftIsGoneAfterTheNextStart)
         "Speicherkarte/wdl_ce.CDB.wdltmp-000000",  // a backup to the other card folder
         "Storage Card/ZOZNAM 1.DAT.wdltmp-aBcDeF", // a card copy of the lists
         "Storage Card/Tlac.rtf.wdltmp-x1y2z3",     // a print file's copy
+        "Tlac      .rtf.wdltmp-r2t4v6",            // a print file
+        "Tlac      .pdf.wdltmp-p1d2f3",            // a PDF
     };
     const std::vector<std::string> kept = {
         "Storage Card/WDL_CE.cdb",                // the backup itself
@@ -96,6 +98,7 @@ TEST_F(AppStart, WhatCopiesKilledOnTheirWayLeftIsGoneAfterTheNextStart)
         "Storage Card/WDL_CE.cdb.wdltmp-abc1234",
         "WDL_CE/WDL_CE.cdb.wdltmp-ab_c12",
         "Storage Card/poznamky.txt.wdltmp-abcdef", // no file that the program copies there
+        "poznamky.txt.wdltmp-abcdef",
         "WDL_CE/ine.cdb.wdltmp-abcdef",
         "ZOZNAM 2.DAT.wdltmp-abcdef", // an old list file that an export set aside: the next export's
     };

@@ -3,17 +3,20 @@
 // page, errors shown, imported values that cannot be divided.
 #include "ReportTest.h"
 
+#include "DeviceFiles.h"
 #include "ExportVolume.h"
 #include "Keyboards.h"
 #include "PagePrinter.h"
 #include "PlatformSleep.h"
 #include "PrintLayer.h"
 #include "PrinterPeer.h"
-#include "VellPrinterPort.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -448,7 +451,7 @@ TEST_F(Jobs, AFailedOpenShowsTheLayersBoxThenTheJobsAFailedCloseOne)
              UsePrintFile(PRINTER_NOCODES);
              // The print file cannot take the place of a folder of the same name.
              std::filesystem::create_directories(
-                 dev.path((vellprint::DocumentFileName(L"ZLYHA     ") + L".rtf").ToUtf8()));
+                 dev.path((platform::SafeFileName(L"ZLYHA     ", platform::NamePart::Stem) + L".rtf").ToUtf8()));
          },
          {L"Chyba!"}},
         {"no component",
@@ -473,6 +476,110 @@ TEST_F(Jobs, AFailedOpenShowsTheLayersBoxThenTheJobsAFailedCloseOne)
             EXPECT_FALSE(platform::IsWaitCursor());
             platform::SetPagePrinterFactory({});
         }
+    }
+}
+
+// The lines of each page of a PDF of the device folder that hold text, as pdftotext gives them.
+std::vector<std::vector<std::string>> PdfPages(const std::string& pdf)
+{
+    const std::string txt = pdf + ".txt";
+    std::vector<std::vector<std::string>> pages;
+    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << pdf;
+        return pages;
+    }
+    std::ifstream in(txt, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(txt);
+    size_t at = 0, ff;
+    while ((ff = text.find('\f', at)) != std::string::npos) {
+        std::istringstream page(text.substr(at, ff - at));
+        pages.emplace_back();
+        for (std::string line; std::getline(page, line);)
+            if (line.find_first_not_of(' ') != std::string::npos)
+                pages.back().push_back(line);
+        at = ff + 1;
+    }
+    return pages;
+}
+
+// The names of the print files and PDFs of a folder.
+std::vector<std::string> FileNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (e.path().extension() == ".rtf" || e.path().extension() == ".pdf")
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A list stored with bytes that are no valid UTF-8 in its name, a header line and a note:
+// each such byte prints as "?" and names the print file and the PDF with "_".
+TEST_F(Jobs, BytesOfNoValidUtf8PrintAsQuestionMarksAndNameFilesWithUnderscores)
+{
+    Start();
+    AddList(1, " ", "A\xE9" "B\xFF");
+    Exec("UPDATE WDL_Hlavicka SET Riadok1 = 'H\xE9" "der' WHERE ID_File = 1");
+    Piece p;
+    p.poznamka = "N\xFF" "te";
+    AddLog(p);
+    OpenEvaluation(1);
+
+    UsePrintFile(PRINTER_RTF);
+    TapKey(L"Tlač");
+    EXPECT_EQ(FileNames(dev.root()), (std::vector<std::string>{"A_B_      .rtf"}));
+    const std::string rtf = PrintFile();
+    EXPECT_FALSE(Contains(rtf, "\\u-")) << rtf;
+    EXPECT_TRUE(Contains(rtf, "A?B?")) << rtf;
+    EXPECT_TRUE(Contains(rtf, "H?der")) << rtf;
+
+    UsePrintFile(PRINTER_EPSON_LX300);
+    theApp.m_bPrinterCE = TRUE;
+    theApp.m_nPceModel = 22;
+    TapKey(L"Tlač");
+    theApp.m_bPrinterCE = FALSE;
+    EXPECT_EQ(FileNames(dev.root()), (std::vector<std::string>{"A_B_      .pdf"}));
+    std::string pdf;
+    for (const auto& page : PdfPages(dev.path("A_B_      .pdf")))
+        for (const std::string& line : page)
+            pdf += line + "\n";
+    EXPECT_TRUE(Contains(pdf, "A?B?")) << pdf;
+    EXPECT_TRUE(Contains(pdf, "H?der")) << pdf;
+    EXPECT_EQ(boxTexts, std::vector<CString>{});
+}
+
+// With the printing component and a printer without codes (which sets no page ends) the
+// PDF fills its pages line after line: each piece once, in order, no page of a lone line
+// and no empty page at the end.
+TEST_F(Jobs, ThePrintingComponentFillsItsPagesOnAPrinterWithoutCodes)
+{
+    Start();
+    AddList(1, " ", "STRANY");
+    for (int logs : {100, 150}) {
+        SCOPED_TRACE(std::to_string(logs) + " logs");
+        Exec("DELETE FROM WDL_Vyrezy");
+        AddLogs(1, logs);
+        UsePrintFile(PRINTER_NOCODES);
+        theApp.m_bPrinterCE = TRUE;
+        theApp.m_nPceModel = 22;
+        OpenEvaluation(1);
+        TapKey(L"Tlač");
+        theApp.m_bPrinterCE = FALSE;
+        const auto pages = PdfPages(dev.path("STRANY    .pdf"));
+        ASSERT_GE(pages.size(), 2u);
+        int next = 1000;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_FALSE(pages[i].empty()) << "page " << i + 1;
+            if (i + 1 < pages.size())
+                EXPECT_GE(pages[i].size(), 40u) << "page " << i + 1 << " is not full";
+            for (const std::string& line : pages[i])
+                if (line.compare(line.find_first_not_of(' '), 5, std::to_string(next) + " ") == 0)
+                    ++next;
+        }
+        EXPECT_EQ(next, 1000 + logs);
+        std::filesystem::remove(dev.path("STRANY    .pdf"));
+        Back();
     }
 }
 

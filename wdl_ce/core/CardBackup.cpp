@@ -46,6 +46,7 @@ void CFunctionMenuDlg::RemoveCopyLeftovers()
 {
     const int folder = g_DBPath.ReverseFind(L'\\') + 1;
     platform::RemoveCopyLeftovers(g_DBPath.Left(folder), {g_DBPath.Mid(folder)}); // of a restore
+    platform::RemoveCopyLeftovers(L"\\", {L"*.rtf", L"*.pdf"}); // of a print file, a PDF
     for (const wchar_t* card : kCardFolders) // of a backup, a card copy, a print file's copy
         platform::RemoveCopyLeftovers(card, {kDatabaseName, L"*.dat", L"*.rtf"});
 }

@@ -179,7 +179,7 @@ BOOL CWdlApp::ClosePrinter(CString docName)
     }
     if (printFile) {
         // Copies of this job's print file; a card that is missing takes no copy.
-        CString name = vellprint::DocumentFileName(docName) + L".rtf";
+        CString name = platform::SafeFileName(docName, platform::NamePart::Stem) + L".rtf";
         CopyFileW(L"\\" + name, L"\\Storage Card\\" + name, FALSE);
         CopyFileW(L"\\" + name, L"\\Speicherkarte\\" + name, FALSE);
     }
