@@ -12,6 +12,7 @@
 #include "CodeTables.h"
 #include "DatFile.h"
 #include "DeviceFiles.h"
+#include "ExitAfterStart.h"
 #include "LogTables.h"
 #include "NamedMutex.h"
 #include "PlatformSleep.h"
@@ -150,13 +151,6 @@ const wchar_t* const kRelayWithout40C6[5] = {
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe S",
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe",
 };
-
-// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (tests of a whole run).
-bool ExitAfterStart()
-{
-    const char* v = std::getenv("WDL_EXIT_AFTER_START");
-    return v && v[0] == '1';
-}
 
 // WDL_HOLD_SCREENS=<file> (tests): the other screens are built only once that file is
 // gone; the program says so by making "<file>.held" and waits on its one thread, as if
@@ -527,6 +521,8 @@ void CWdlApp::StartBesideWindowSystem()
 BOOL CWdlApp::InitInstance()
 {
     platform::Profile::SetAppName(L"WDL_CE");
+    if (ExitAfterStart())
+        EndTheRunAtTheFirstBox();
 
     // Single instance, before anything of the device is touched.
     TakeSingleInstance();

@@ -1,0 +1,59 @@
+// A run that ends after its start (WDL_EXIT_AFTER_START), as the tests of a whole run make:
+// nobody answers a box in it, so a box raised there ends the run at once with a failure and
+// the box's caption and text on stderr, instead of waiting for an answer that never comes.
+#include "AppTestSupport.h"
+#include "ExitAfterStart.h"
+#include "NamedMutex.h"
+#include "PlatformSleep.h"
+#include "StartRun.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's own start, with its message box raised before the main screen is up.
+TEST(ExitAfterStart, AMessageBoxOfTheStartEndsTheRunWithAFailureAndItsText)
+{
+    const TestTime time;
+    TestDevice dev;
+    // A malformed volume table: the start stops with its message.
+    const std::string data = dev.path("tables");
+    fs::create_directories(data);
+    for (const auto& e : fs::directory_iterator(WDL_DATA_DIR))
+        fs::copy_file(e.path(), data + "/" + e.path().filename().string());
+    std::ofstream(data + "/VolumeTableTP.csv", std::ios::trunc) << "TP;20;x\n1;2\n";
+    StartRun run = RunTheStart(dev.root(), {"malformed volume table", {{"WDL_DATA_DIR", data}}, false, time.LeftMs() / 2});
+    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode) << run;
+    EXPECT_NE(run.output.find("\"WDL_CE\" \"" + data + "/VolumeTableTP.csv, riadok 1"), std::string::npos) << run;
+
+    // Another instance runs: the start stops with "The application runs already!".
+    HANDLE running = CreateMutexW(nullptr, TRUE, L"WDL_CE");
+    ASSERT_NE(running, nullptr);
+    run = RunTheStart(dev.root(), {"another instance runs", {}, false, time.LeftMs()});
+    CloseHandle(running);
+    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode) << run;
+    EXPECT_NE(run.output.find("\"Info\" \"The application runs already!\""), std::string::npos) << run;
+}
+
+// The program's own warning and question boxes give their caption and lines the same way.
+TEST(ExitAfterStart, AWarningOrQuestionBoxEndsTheRunWithItsLines)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    platform::SetSleepScale(0);
+    EXPECT_EXIT(
+        {
+            EndTheRunAtTheFirstBox();
+            theApp.ShowWarning(L"Databáza sa nedá prečítať!");
+        },
+        ::testing::ExitedWithCode(kBoxRaisedExitCode), "\"Pozor!\" \"Databáza sa nedá prečítať!\"");
+    EXPECT_EXIT(
+        {
+            EndTheRunAtTheFirstBox();
+            theApp.AskYesNo(L"Ukončiť program?");
+        },
+        ::testing::ExitedWithCode(kBoxRaisedExitCode), "\"Otázka\" \"Ukončiť program\\?\"");
+}
+
+} // namespace
