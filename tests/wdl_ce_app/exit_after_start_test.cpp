@@ -13,28 +13,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program's own start, with its message box raised before the main screen is up.
-TEST(ExitAfterStart, AMessageBoxOfTheStartEndsTheRunWithAFailureAndItsText)
+// The program's own start, with a message box raised before its main screen is up: the
+// run ends with the failure, the box's caption and text on stderr.
+void ExpectTheRunEndedByTheBox(const StartRun& run, const std::string& captionAndText)
+{
+    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode) << run;
+    EXPECT_NE(run.output.find(captionAndText), std::string::npos) << run;
+}
+
+TEST(ExitAfterStart, AMalformedVolumeTableEndsTheRunWithAFailureAndItsMessage)
 {
     const TestTime time;
     TestDevice dev;
-    // A malformed volume table: the start stops with its message.
     const std::string data = dev.path("tables");
     fs::create_directories(data);
     for (const auto& e : fs::directory_iterator(WDL_DATA_DIR))
         fs::copy_file(e.path(), data + "/" + e.path().filename().string());
     std::ofstream(data + "/VolumeTableTP.csv", std::ios::trunc) << "TP;20;x\n1;2\n";
-    StartRun run = RunTheStart(dev.root(), {"malformed volume table", {{"WDL_DATA_DIR", data}}, false, time.LeftMs() / 2});
-    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode) << run;
-    EXPECT_NE(run.output.find("\"WDL_CE\" \"" + data + "/VolumeTableTP.csv, riadok 1"), std::string::npos) << run;
+    ExpectTheRunEndedByTheBox(
+        RunTheStart(dev.root(), {"a malformed volume table", {{"WDL_DATA_DIR", data}}, false, time.LeftMs()}),
+        "\"WDL_CE\" \"" + data + "/VolumeTableTP.csv, riadok 1");
+}
 
-    // Another instance runs: the start stops with "The application runs already!".
+TEST(ExitAfterStart, AnotherRunningInstanceEndsTheRunWithAFailureAndItsMessage)
+{
+    const TestTime time;
+    TestDevice dev;
     HANDLE running = CreateMutexW(nullptr, TRUE, L"WDL_CE");
     ASSERT_NE(running, nullptr);
-    run = RunTheStart(dev.root(), {"another instance runs", {}, false, time.LeftMs()});
+    const StartRun run = RunTheStart(dev.root(), {"another instance runs", {}, false, time.LeftMs()});
     CloseHandle(running);
-    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode) << run;
-    EXPECT_NE(run.output.find("\"Info\" \"The application runs already!\""), std::string::npos) << run;
+    ExpectTheRunEndedByTheBox(run, "\"Info\" \"The application runs already!\"");
 }
 
 // The program's own warning and question boxes give their caption and lines the same way.
