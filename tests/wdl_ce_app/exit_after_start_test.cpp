@@ -17,8 +17,10 @@ namespace {
 // run ends with the failure, the box's caption and text on stderr.
 void ExpectTheRunEndedByTheBox(const StartRun& run, const std::string& captionAndText)
 {
-    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode) << run;
-    EXPECT_NE(run.output.find(captionAndText), std::string::npos) << run;
+    EXPECT_TRUE(run.ended && !run.crashed && run.exitCode == kBoxRaisedExitCode &&
+                run.output.find(captionAndText) != std::string::npos)
+        << "expected the end with " << kBoxRaisedExitCode << " and " << captionAndText << "\n"
+        << run;
 }
 
 TEST(ExitAfterStart, AMalformedVolumeTableEndsTheRunWithAFailureAndItsMessage)
