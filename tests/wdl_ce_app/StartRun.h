@@ -41,6 +41,7 @@ struct StartOptions {
     // the tables that it can read wherever the build lies.
     bool asAnotherUser = false;
     int boundMs = 0;
+    std::string program = WDL_BIN_DIR "/WDL_CE";
 };
 StartRun RunTheStart(const std::string& root, const StartOptions& options);
 

@@ -65,6 +65,27 @@ INSTANTIATE_TEST_SUITE_P(StartFiles, AFifoInPlaceOfAFileThatTheStartReads,
                              return name;
                          });
 
+// A build in a folder that other users cannot enter (a checkout in a private home folder or
+// in one made by mktemp -d): the program, run as another user, still finds tables it can read.
+TEST(StartFiles, AStartAsAnotherUserRunsFromABuildInAFolderThatOthersCannotEnter)
+{
+    if (::geteuid() != 0 || !CanRunAsAnotherUser()) {
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
+    }
+    const TestTime time;
+    TestDevice build; // mode 0700, as mkdtemp makes it
+    ASSERT_EQ(fs::status(build.root()).permissions() & fs::perms::others_all, fs::perms::none);
+    fs::create_directories(build.path("bin"));
+    fs::copy(WDL_BIN_DIR "/WDL_CE", build.path("bin/WDL_CE"));
+    fs::copy(WDL_BIN_DIR "/../share", build.path("share"), fs::copy_options::recursive);
+    TestDevice dev;
+    fs::permissions(dev.root(), fs::perms::all);
+
+    const StartRun run =
+        RunTheStart(dev.root(), {"a build that others cannot enter", {}, true, time.LeftMs(), build.path("bin/WDL_CE")});
+    EXPECT_TRUE(run.EndedWell()) << run;
+}
+
 // A backup, restore or card copy killed on its way leaves its temporary file beside its
 // target; the next start removes those, and nothing else.
 TEST_F(AppStart, WhatCopiesKilledOnTheirWayLeftIsGoneAfterTheNextStart)
