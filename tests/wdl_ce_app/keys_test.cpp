@@ -20,6 +20,7 @@ class Keys : public AppFixture {
 protected:
     void MakeSixKeys()
     {
+        platform::RegistryBatch batch; // one durable commit
         for (int n = 1; n <= 6; ++n)
             MakeShellKey(n, Original(n), DWORD(10 + n));
     }
@@ -66,8 +67,8 @@ TEST_F(Keys, KeysPointAtTheRelayWhileRunningAndComeBackAfterANormalEnd)
 
 TEST_F(Keys, CrashLeavesTheRelayAndTheNextRunRestoresCommandsAndFlags)
 {
-    MakeSixKeys();
     const TestTime time;
+    MakeSixKeys();
     // A normal end of the real program.
     const StartRun run = RunTheStart(dev.root(), {"a start that ends by itself", {}, false, time.LeftMs()});
     ASSERT_TRUE(run.EndedWell()) << run;
