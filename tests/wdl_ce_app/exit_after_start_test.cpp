@@ -48,17 +48,26 @@ TEST(ExitAfterStart, AnotherRunningInstanceEndsTheRunWithAFailureAndItsMessage)
     ExpectTheRunEndedByTheBox(run, "\"Info\" \"The application runs already!\"");
 }
 
-// The program's own warning and question boxes give their caption and lines the same way.
-TEST(ExitAfterStart, AWarningOrQuestionBoxEndsTheRunWithItsLines)
+// A database held by another program through the start: the start goes on and says so at
+// its end, in a box that nobody answers in such a run.
+TEST(ExitAfterStart, AHeldDatabaseEndsTheRunWithAFailureAndTheStartsWarning)
+{
+    const TestTime time;
+    TestDevice dev;
+    fs::create_directories(dev.path("WDL_CE"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dev.path("WDL_CE/WDL_CE.cdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const StartRun run = RunTheStart(dev.root(), {"a held database", {}, false, time.LeftMs()});
+    sqlite3_close(db);
+    ExpectTheRunEndedByTheBox(run, "\"Pozor!\" \"Databáza sa nedá prečítať!\"");
+}
+
+// The question box gives its caption and lines the same way.
+TEST(ExitAfterStart, AQuestionBoxEndsTheRunWithItsLines)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     platform::SetSleepScale(0);
-    EXPECT_EXIT(
-        {
-            EndTheRunAtTheFirstBox();
-            theApp.ShowWarning(L"Databáza sa nedá prečítať!");
-        },
-        ::testing::ExitedWithCode(kBoxRaisedExitCode), "\"Pozor!\" \"Databáza sa nedá prečítať!\"");
     EXPECT_EXIT(
         {
             EndTheRunAtTheFirstBox();

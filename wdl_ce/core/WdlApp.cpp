@@ -439,6 +439,9 @@ void CWdlApp::FinishStart()
         ::SetFocus(focus);
     // The start ends here: what it could not read is said once, over the main screen.
     ReportHeldStores();
+    // A whole run for tests: end once the start is over.
+    if (ExitAfterStart() && m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CWdlApp::DestroyScreens()
@@ -672,10 +675,6 @@ BOOL CWdlApp::InitInstance()
         m_server.Resume();
         return result;
     });
-
-    // A whole run for tests: end as soon as the main screen is up.
-    if (ExitAfterStart())
-        hidden->PostMessage(WM_CLOSE, 0, 0);
 
     return CVellMFCApp::InitInstance();
 }
