@@ -57,11 +57,13 @@ private:
         while (!m_done) {
             hold.unlock();
             const int drain = OpenWhenAnotherHasIt(self);
-            if (drain >= 0)
-                LetThrough(drain);
             hold.lock();
-            if (drain >= 0)
+            if (drain >= 0) {
                 m_fired = true;
+                hold.unlock();
+                LetThrough(drain);
+                hold.lock();
+            }
             m_wake.wait_for(hold, std::chrono::milliseconds(10), [this] { return m_done; });
         }
     }
