@@ -70,32 +70,49 @@ std::string Stacks(qint64 pid)
     return stacks;
 }
 
-// A folder of copies of the build's tables that every user can read.
-class ReadableTables {
+// A folder of copies that every user can read: the build's tables, and the sanitizers'
+// suppression files that their options name (all in the checkout).
+class ReadableCopies {
 public:
-    ReadableTables()
+    ReadableCopies()
     {
-        std::string tmpl = (fs::temp_directory_path() / "wdl-tables-XXXXXX").string();
+        std::string tmpl = (fs::temp_directory_path() / "wdl-readable-XXXXXX").string();
         if (!::mkdtemp(tmpl.data()))
             return;
         m_dir = tmpl;
         std::error_code ec;
         fs::permissions(m_dir, fs::perms(0755), ec);
-        for (const auto& e : fs::directory_iterator(WDL_BIN_DIR "/../share/wdl_ce", ec)) {
-            const fs::path copy = fs::path(m_dir) / e.path().filename();
-            fs::copy_file(e.path(), copy, ec);
-            fs::permissions(copy, fs::perms(0644), ec);
-        }
+        fs::create_directories(m_dir + "/tables", ec);
+        for (const auto& e : fs::directory_iterator(WDL_BIN_DIR "/../share/wdl_ce", ec))
+            Copy(e.path(), "tables/" + e.path().filename().string());
     }
-    ~ReadableTables()
+    ~ReadableCopies()
     {
         std::error_code ec;
         if (!m_dir.empty())
             fs::remove_all(m_dir, ec);
     }
-    const std::string& dir() const { return m_dir; }
+    std::string Tables() const { return m_dir + "/tables"; }
+    // The options with each "suppressions=<file>" naming a copy.
+    QString WithSuppressionCopies(const QString& name, const QString& options)
+    {
+        QStringList parts = options.split(':');
+        for (QString& part : parts)
+            if (part.startsWith("suppressions="))
+                part = "suppressions=" + QString::fromStdString(Copy(part.mid(13).toStdString(), name.toStdString()));
+        return parts.join(':');
+    }
 
 private:
+    std::string Copy(const fs::path& from, const std::string& name)
+    {
+        const std::string copy = m_dir + "/" + name;
+        std::error_code ec;
+        fs::copy_file(from, copy, fs::copy_options::overwrite_existing, ec);
+        fs::permissions(copy, fs::perms(0644), ec);
+        return copy;
+    }
+
     std::string m_dir;
 };
 
@@ -121,19 +138,23 @@ StartRun RunTheStart(const std::string& root, const StartOptions& options)
     run.what = options.what;
     run.boundMs = options.boundMs;
     const bool another = options.asAnotherUser && ::geteuid() == 0;
-    std::optional<ReadableTables> tables;
+    std::optional<ReadableCopies> copies;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("WDL_DEVICE_ROOT", QString::fromStdString(root));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("WDL_SLEEP_SCALE", "0");
     env.insert("WDL_SOUND", "0");
     env.insert("WDL_EXIT_AFTER_START", "1");
-    if (another) {
-        tables.emplace();
-        env.insert("WDL_DATA_DIR", QString::fromStdString(tables->dir()));
-    }
     for (const auto& [name, value] : options.env)
         env.insert(QString::fromStdString(name), QString::fromStdString(value));
+    if (another) {
+        copies.emplace();
+        if (!env.contains("WDL_DATA_DIR"))
+            env.insert("WDL_DATA_DIR", QString::fromStdString(copies->Tables()));
+        for (const QString& name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (env.contains(name))
+                env.insert(name, copies->WithSuppressionCopies(name, env.value(name)));
+    }
 
     QProcess p;
     p.setProcessEnvironment(env);

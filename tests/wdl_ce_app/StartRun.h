@@ -38,7 +38,8 @@ struct StartOptions {
     std::string what;
     std::vector<std::pair<std::string, std::string>> env; // more settings, or others
     // As user 65534 when the test runs as root (root may write anything), with copies of
-    // the tables that it can read wherever the build lies.
+    // the tables (and of the sanitizers' suppression files) that it can read wherever the
+    // checkout lies.
     bool asAnotherUser = false;
     int boundMs = 0;
     std::string program = WDL_BIN_DIR "/WDL_CE";

@@ -65,8 +65,9 @@ INSTANTIATE_TEST_SUITE_P(StartFiles, AFifoInPlaceOfAFileThatTheStartReads,
                              return name;
                          });
 
-// A build in a folder that other users cannot enter (a checkout in a private home folder or
-// in one made by mktemp -d): the program, run as another user, still finds tables it can read.
+// A checkout and its build in a folder that other users cannot enter (a private home folder,
+// one made by mktemp -d): the program, run as another user, still finds tables it can read,
+// and under the sanitizers the suppression files that their options name in the checkout.
 TEST(StartFiles, AStartAsAnotherUserRunsFromABuildInAFolderThatOthersCannotEnter)
 {
     if (::geteuid() != 0 || !CanRunAsAnotherUser()) {
@@ -78,11 +79,19 @@ TEST(StartFiles, AStartAsAnotherUserRunsFromABuildInAFolderThatOthersCannotEnter
     fs::create_directories(build.path("bin"));
     fs::copy(WDL_BIN_DIR "/WDL_CE", build.path("bin/WDL_CE"));
     fs::copy(WDL_BIN_DIR "/../share", build.path("share"), fs::copy_options::recursive);
+    fs::copy(WDL_TEST_SOURCE_DIR "/../scripts/sanitizer", build.path("sanitizer"));
+    std::vector<std::pair<std::string, std::string>> env;
+    for (const char* name : {"LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        const std::string file = std::string(name) == "LSAN_OPTIONS" ? "lsan.supp" : "ubsan.supp";
+        env.emplace_back(name, std::string(options && *options ? options + std::string(":") : "") +
+                                   "suppressions=" + build.path("sanitizer/" + file));
+    }
     TestDevice dev;
     fs::permissions(dev.root(), fs::perms::all);
 
-    const StartRun run =
-        RunTheStart(dev.root(), {"a build that others cannot enter", {}, true, time.LeftMs(), build.path("bin/WDL_CE")});
+    const StartRun run = RunTheStart(dev.root(), {"a build that others cannot enter", env, true, time.LeftMs(),
+                                                  build.path("bin/WDL_CE")});
     EXPECT_TRUE(run.EndedWell()) << run;
 }
 
