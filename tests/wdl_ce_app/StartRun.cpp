@@ -1,5 +1,7 @@
 #include "StartRun.h"
 
+#include "SanitizerCopies.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -71,7 +73,7 @@ std::string Stacks(qint64 pid)
 }
 
 // A folder of copies that every user can read: the build's tables, and the sanitizers'
-// suppression files that their options name (all in the checkout).
+// suppression files that their options name (all in the checkout or its build).
 class ReadableCopies {
 public:
     ReadableCopies()
@@ -93,15 +95,7 @@ public:
             fs::remove_all(m_dir, ec);
     }
     std::string Tables() const { return m_dir + "/tables"; }
-    // The options with each "suppressions=<file>" naming a copy.
-    QString WithSuppressionCopies(const QString& name, const QString& options)
-    {
-        QStringList parts = options.split(':');
-        for (QString& part : parts)
-            if (part.startsWith("suppressions="))
-                part = "suppressions=" + QString::fromStdString(Copy(part.mid(13).toStdString(), name.toStdString()));
-        return parts.join(':');
-    }
+    const std::string& dir() const { return m_dir; }
 
 private:
     std::string Copy(const fs::path& from, const std::string& name)
@@ -151,15 +145,16 @@ StartRun RunTheStart(const std::string& root, const StartOptions& options)
         copies.emplace();
         if (!env.contains("WDL_DATA_DIR"))
             env.insert("WDL_DATA_DIR", QString::fromStdString(copies->Tables()));
-        for (const QString& name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        for (const char* name : kSanitizerOptions)
             if (env.contains(name))
-                env.insert(name, copies->WithSuppressionCopies(name, env.value(name)));
+                env.insert(name, QString::fromStdString(WithSuppressionCopies(
+                                     name, env.value(name).toStdString(), copies->dir())));
     }
 
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    QString program = WDL_BIN_DIR "/WDL_CE";
+    QString program = QString::fromStdString(options.program);
     QStringList args;
     if (another) {
         args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program};
