@@ -1,4 +1,5 @@
 // The key relay as a real process against a listening main-program class.
+#include "SanitizerCopies.h"
 #include "TestDevice.h"
 #include "WindowClassIpc.h"
 
@@ -6,6 +7,7 @@
 #include <QEventLoop>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <chrono>
@@ -183,7 +185,8 @@ TEST(Slave, WithoutTheMainProgramSendsNothingAndEndsWithZero)
 }
 
 // A copy of the relay that another user can run, whatever the mode of the folders the
-// build lies in (a checkout under a 0700 folder keeps that user out of bin/).
+// build lies in (a checkout under a 0700 folder keeps that user out of bin/), and the
+// environment to run it in: the sanitizers' suppression files copied beside it.
 class RunnableCopy {
 public:
     RunnableCopy()
@@ -197,6 +200,13 @@ public:
         fs::copy_file(fs::path(WDL_BIN_DIR) / "Slave", fs::path(dir) / "Slave", ec);
         fs::permissions(fs::path(dir) / "Slave", fs::perms(0755), ec);
         fs::permissions(dir, fs::perms(0755), ec);
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            const bool options = std::find_if(std::begin(kSanitizerOptions), std::end(kSanitizerOptions),
+                                              [&](const char* n) { return name == n; }) != std::end(kSanitizerOptions);
+            env.push_back(options ? name + "=" + WithSuppressionCopies(name, entry.substr(name.size() + 1), dir) : entry);
+        }
     }
     ~RunnableCopy()
     {
@@ -205,6 +215,7 @@ public:
             std::filesystem::remove_all(dir, ec);
     }
     std::string dir;
+    std::vector<std::string> env;
 };
 
 TEST(Slave, AnotherUsersRelayIsRefused)
@@ -229,7 +240,11 @@ TEST(Slave, AnotherUsersRelayIsRefused)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        std::vector<char*> envp;
+        for (auto& e : relay.env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
         EXPECT_EQ(PumpUntilExit(pid), 0);
         EXPECT_TRUE(program.requests.empty());
     }

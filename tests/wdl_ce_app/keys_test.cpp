@@ -1,5 +1,6 @@
 // The application keys and device settings across starts, normal ends and a crash.
 #include "AppTestSupport.h"
+#include "StartRun.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,6 +20,7 @@ class Keys : public AppFixture {
 protected:
     void MakeSixKeys()
     {
+        platform::RegistryBatch batch; // one durable commit
         for (int n = 1; n <= 6; ++n)
             MakeShellKey(n, Original(n), DWORD(10 + n));
     }
@@ -40,16 +42,15 @@ protected:
             EXPECT_EQ(ShellKeyFlags(n), DWORD(10 + n));
         }
     }
-    // WDL_CE as its own process on this device folder.
-    void StartProcess(QProcess& p, bool exitAfterStart)
+    // WDL_CE as its own process on this device folder, up to its kill.
+    void StartProcess(QProcess& p)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("WDL_DEVICE_ROOT", QString::fromStdString(dev.root()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("WDL_SLEEP_SCALE", "0");
-        if (exitAfterStart)
-            env.insert("WDL_EXIT_AFTER_START", "1");
         p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels); // its output goes with the test's
         p.start(WDL_BIN_DIR "/WDL_CE", QStringList());
         ASSERT_TRUE(p.waitForStarted(10000));
     }
@@ -66,20 +67,17 @@ TEST_F(Keys, KeysPointAtTheRelayWhileRunningAndComeBackAfterANormalEnd)
 
 TEST_F(Keys, CrashLeavesTheRelayAndTheNextRunRestoresCommandsAndFlags)
 {
+    const TestTime time;
     MakeSixKeys();
-    {
-        // A normal end of the real program.
-        QProcess p;
-        StartProcess(p, true);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
-        ExpectOriginals("after a normal end of the program");
-    }
+    // A normal end of the real program.
+    const StartRun run = RunTheStart(dev.root(), {"a start that ends by itself", {}, false, time.LeftMs()});
+    ASSERT_TRUE(run.EndedWell()) << run;
+    ExpectOriginals("after a normal end of the program");
     {
         QProcess p;
-        StartProcess(p, false);
-        ASSERT_TRUE(PumpUntil([] { return platform::FindWindowClass(L"WCE_clsWDL_CE").has_value(); }, 30000));
+        StartProcess(p);
+        ASSERT_TRUE(PumpUntil([] { return platform::FindWindowClass(L"WCE_clsWDL_CE").has_value(); }, time.LeftMs()))
+            << "the second start did not come up";
         p.kill(); // SIGKILL: no shut-down
         ASSERT_TRUE(p.waitForFinished(10000));
     }

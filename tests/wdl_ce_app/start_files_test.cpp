@@ -2,10 +2,9 @@
 // never holds it up, and what copies killed on their way left is gone after it.
 #include "AppTestSupport.h"
 #include "FifoGuard.h"
+#include "StartRun.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
+#include <cctype>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,67 +15,84 @@ namespace {
 
 using AppStart = AppFixture;
 
-// Runs the program's own start on the device folder up to its main screen, where it ends.
-// When this runs as root it runs as another user, for whom a file not open to its writing is
-// one (root may write anything). False when it did not end by itself within the deadline.
-bool StartEndsByItself(const std::string& root, int deadlineMs)
+// A FIFO in place of a file that the start reads, not open to the program's writing, as
+// one of another user is: SQLite then opens it to read only, and a plain open to read
+// waits for a writer. When this runs as root, the program runs as another user, for whom
+// such a file is one (root may write anything).
+class AFifoInPlaceOfAFileThatTheStartReads : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AFifoInPlaceOfAFileThatTheStartReads, DoesNotHoldItUp)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("WDL_DEVICE_ROOT", QString::fromStdString(root));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("WDL_SLEEP_SCALE", "0");
-    env.insert("WDL_SOUND", "0");
-    env.insert("WDL_EXIT_AFTER_START", "1");
-    p.setProcessEnvironment(env);
-    QString program = WDL_BIN_DIR "/WDL_CE";
-    QStringList args;
-    if (::geteuid() == 0) {
-        args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", program};
-        program = "/usr/bin/setpriv";
+    if (!CanRunAsAnotherUser()) {
+        GTEST_SKIP() << "needs setpriv to run the program as another user";
     }
-    p.start(program, args);
-    if (!p.waitForStarted(10000))
-        return false;
-    if (p.waitForFinished(deadlineMs))
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    p.kill();
-    p.waitForFinished(10000);
-    return false;
+    const TestTime time;
+    const std::string fifo = GetParam();
+    TestDevice dev;
+    for (const std::string& folder : {dev.root(), dev.path("WDL_CE"), dev.path(".locks")}) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+    }
+    const std::string settings = dev.path("WDL_CE/WDL.ini");
+    if (fifo != "WDL_CE/WDL.ini") {
+        std::ofstream(settings) << "[Internet]\nheslo=\"Tajne9\"\nMeno=jano\n";
+        fs::permissions(settings, fs::perms::all);
+    }
+    FifoGuard guard(dev.path(fifo), std::chrono::seconds(30));
+    ::chmod(dev.path(fifo).c_str(), 0444);
+
+    const StartRun run = RunTheStart(dev.root(), {"a FIFO at " + fifo, {}, true, time.LeftMs()});
+    EXPECT_TRUE(run.EndedWell()) << run;
+    EXPECT_FALSE(guard.Fired()) << "the program had the FIFO open, or waited to open it, 30 s into its start";
+    EXPECT_TRUE(fs::is_directory(dev.path("WDL_CE/Import"))) << "made late in the start";
+    if (fifo == ".secrets") { // the password took the FIFO's place
+        EXPECT_TRUE(fs::is_regular_file(dev.path(".secrets")));
+    } else {
+        EXPECT_TRUE(fs::is_fifo(dev.path(fifo)));
+    }
+    if (fifo != "registry.db" && fifo != "WDL_CE/WDL.ini") {
+        EXPECT_FALSE(fs::exists(settings)) << "the settings file was taken over";
+    }
 }
 
-// A FIFO that is not open to the program's writing, as one of another user is: SQLite then
-// opens it to read only, and a plain open to read waits for a writer.
-TEST(StartFiles, AFifoInPlaceOfAFileThatTheStartReadsDoesNotHoldItUp)
-{
-    if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) != 0)
-        GTEST_SKIP() << "needs setpriv to run the program as another user";
-    for (const char* fifo : {".secrets", "registry.db", ".locks/WDL_CE.lock", "WDL_CE/WDL_CE.cdb", "WDL_CE/WDL.ini"}) {
-        SCOPED_TRACE(fifo);
-        TestDevice dev;
-        for (const std::string& folder : {dev.root(), dev.path("WDL_CE"), dev.path(".locks")}) {
-            fs::create_directories(folder);
-            fs::permissions(folder, fs::perms::all);
-        }
-        const std::string settings = dev.path("WDL_CE/WDL.ini");
-        if (std::string(fifo) != "WDL_CE/WDL.ini") {
-            std::ofstream(settings) << "[Internet]\nheslo=\"Tajne9\"\nMeno=jano\n";
-            fs::permissions(settings, fs::perms::all);
-        }
-        FifoGuard guard(dev.path(fifo), std::chrono::seconds(30));
-        ::chmod(dev.path(fifo).c_str(), 0444);
+INSTANTIATE_TEST_SUITE_P(StartFiles, AFifoInPlaceOfAFileThatTheStartReads,
+                         ::testing::Values(".secrets", "registry.db", ".locks/WDL_CE.lock", "WDL_CE/WDL_CE.cdb",
+                                           "WDL_CE/WDL.ini"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
 
-        EXPECT_TRUE(StartEndsByItself(dev.root(), 90000));
-        EXPECT_FALSE(guard.Fired());
-        EXPECT_TRUE(fs::is_directory(dev.path("WDL_CE/Import"))) << "made late in the start";
-        if (std::string(fifo) == ".secrets") { // the password took the FIFO's place
-            EXPECT_TRUE(fs::is_regular_file(dev.path(".secrets")));
-        } else {
-            EXPECT_TRUE(fs::is_fifo(dev.path(fifo)));
-        }
-        if (std::string(fifo) != "registry.db" && std::string(fifo) != "WDL_CE/WDL.ini")
-            EXPECT_FALSE(fs::exists(settings)) << "the settings file was taken over";
+// A checkout and its build in a folder that other users cannot enter (a private home folder,
+// one made by mktemp -d): the program, run as another user, still finds tables it can read,
+// and under the sanitizers the suppression files that their options name in the checkout.
+TEST(StartFiles, AStartAsAnotherUserRunsFromABuildInAFolderThatOthersCannotEnter)
+{
+    if (::geteuid() != 0 || !CanRunAsAnotherUser()) {
+        GTEST_SKIP() << "needs root and setpriv to run the program as another user";
     }
+    const TestTime time;
+    TestDevice build; // mode 0700, as mkdtemp makes it
+    ASSERT_EQ(fs::status(build.root()).permissions() & fs::perms::others_all, fs::perms::none);
+    fs::create_directories(build.path("bin"));
+    fs::copy(WDL_BIN_DIR "/WDL_CE", build.path("bin/WDL_CE"));
+    fs::copy(WDL_BIN_DIR "/../share", build.path("share"), fs::copy_options::recursive);
+    fs::copy(WDL_TEST_SOURCE_DIR "/../scripts/sanitizer", build.path("sanitizer"));
+    std::vector<std::pair<std::string, std::string>> env;
+    for (const char* name : {"LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* options = std::getenv(name);
+        const std::string file = std::string(name) == "LSAN_OPTIONS" ? "lsan.supp" : "ubsan.supp";
+        env.emplace_back(name, std::string(options && *options ? options + std::string(":") : "") +
+                                   "suppressions=" + build.path("sanitizer/" + file));
+    }
+    TestDevice dev;
+    fs::permissions(dev.root(), fs::perms::all);
+
+    const StartRun run = RunTheStart(dev.root(), {"a build that others cannot enter", env, true, time.LeftMs(),
+                                                  build.path("bin/WDL_CE")});
+    EXPECT_TRUE(run.EndedWell()) << run;
 }
 
 // A backup, restore or card copy killed on its way leaves its temporary file beside its

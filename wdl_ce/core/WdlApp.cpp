@@ -12,6 +12,7 @@
 #include "CodeTables.h"
 #include "DatFile.h"
 #include "DeviceFiles.h"
+#include "ExitAfterStart.h"
 #include "LogTables.h"
 #include "NamedMutex.h"
 #include "PlatformSleep.h"
@@ -150,13 +151,6 @@ const wchar_t* const kRelayWithout40C6[5] = {
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe S",
     L"\\WDL_CE\\Slave.exe", L"\\WDL_CE\\Slave.exe",
 };
-
-// WDL_EXIT_AFTER_START=1: end as soon as the main screen is up (tests of a whole run).
-bool ExitAfterStart()
-{
-    const char* v = std::getenv("WDL_EXIT_AFTER_START");
-    return v && v[0] == '1';
-}
 
 // WDL_HOLD_SCREENS=<file> (tests): the other screens are built only once that file is
 // gone; the program says so by making "<file>.held" and waits on its one thread, as if
@@ -445,6 +439,9 @@ void CWdlApp::FinishStart()
         ::SetFocus(focus);
     // The start ends here: what it could not read is said once, over the main screen.
     ReportHeldStores();
+    // A whole run for tests: end once the start is over.
+    if (ExitAfterStart() && m_pMainWnd)
+        m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CWdlApp::DestroyScreens()
@@ -527,6 +524,8 @@ void CWdlApp::StartBesideWindowSystem()
 BOOL CWdlApp::InitInstance()
 {
     platform::Profile::SetAppName(L"WDL_CE");
+    if (ExitAfterStart())
+        EndTheRunAtTheFirstBox();
 
     // Single instance, before anything of the device is touched.
     TakeSingleInstance();
@@ -676,10 +675,6 @@ BOOL CWdlApp::InitInstance()
         m_server.Resume();
         return result;
     });
-
-    // A whole run for tests: end as soon as the main screen is up.
-    if (ExitAfterStart())
-        hidden->PostMessage(WM_CLOSE, 0, 0);
 
     return CVellMFCApp::InitInstance();
 }
