@@ -332,8 +332,9 @@ TEST(DeviceFileOps, AFileOpenedToWriteReplacesALinkAtItsName)
                 EXPECT_EQ(Read(dev.path("print.rtf")), "job");
             }
             EXPECT_EQ(fs::exists(outside), !dangling);
-            if (!dangling)
+            if (!dangling) {
                 EXPECT_EQ(Read(outside.string()), "outside");
+            }
             fs::remove(outside);
             fs::remove(dev.path("print.rtf"));
         }

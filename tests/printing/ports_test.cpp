@@ -245,8 +245,9 @@ TEST_F(PrintFile, ALinkAtItsNamesIsReplacedNotWrittenThrough)
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dev->path("Test.rtf"))));
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dev->path("temp.rtf"))));
             EXPECT_EQ(outside.Exists(), !dangling);
-            if (!dangling)
+            if (!dangling) {
                 EXPECT_TRUE(outside.Bytes() == "outside") << "written through the link";
+            }
             std::filesystem::remove(dev->path("Test.rtf"));
         }
     }
@@ -463,8 +464,9 @@ TEST_F(Component, APdfReplacesALinkAndWritesNothingThroughIt)
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dev->path("Links.pdf"))));
             EXPECT_NE(PdfText(dev->path("Links.pdf")).find("Zoznam"), std::string::npos);
             EXPECT_EQ(outside.Exists(), !dangling);
-            if (!dangling)
+            if (!dangling) {
                 EXPECT_TRUE(outside.Bytes() == "outside") << "written through the link";
+            }
             std::filesystem::remove(dev->path("Links.pdf"));
             std::filesystem::remove(dev->path("Links.pdf.part"));
         }
@@ -514,8 +516,9 @@ TEST_F(Component, PagesFillLineAfterLineWithNoEmptyPageAtTheEnd)
             std::vector<std::string> lines;
             for (size_t p = 0; p < pages.size(); ++p) {
                 EXPECT_FALSE(pages[p].empty()) << "page " << p + 1;
-                if (p > 0 && p + 1 < pages.size())
+                if (p > 0 && p + 1 < pages.size()) {
                     EXPECT_EQ(pages[p].size(), pages[0].size()) << "page " << p + 1 << " is no full page";
+                }
                 lines.insert(lines.end(), pages[p].begin(), pages[p].end());
             }
             EXPECT_LE(pages.back().size(), pages[0].size());

@@ -571,8 +571,9 @@ TEST_F(Jobs, ThePrintingComponentFillsItsPagesOnAPrinterWithoutCodes)
         int next = 1000;
         for (size_t i = 0; i < pages.size(); ++i) {
             EXPECT_FALSE(pages[i].empty()) << "page " << i + 1;
-            if (i + 1 < pages.size())
+            if (i + 1 < pages.size()) {
                 EXPECT_GE(pages[i].size(), 40u) << "page " << i + 1 << " is not full";
+            }
             for (const std::string& line : pages[i])
                 if (line.compare(line.find_first_not_of(' '), 5, std::to_string(next) + " ") == 0)
                     ++next;
