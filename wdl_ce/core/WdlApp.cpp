@@ -714,12 +714,12 @@ bool CWdlApp::ReadWhatTheStartMissed(platform::Store store)
     FinishStart();
     if (m_startWaits)
         return false; // still starting
+    if (!(store == platform::Store::Registry ? m_missedRegistry : m_missedDatabase))
+        return true;
     // A store still held is waited for once here, not once for each of the reads.
     platform::WaitOnceForHeldStores once;
+    platform::WatchForHeldStore watch(store);
     if (store == platform::Store::Registry) {
-        if (!m_missedRegistry)
-            return true;
-        platform::WatchForHeldStore watch(store);
         if (!m_bKeysSet)
             ApplicationKeysStart();
         RegisterRunAtEvents();
@@ -730,9 +730,6 @@ bool CWdlApp::ReadWhatTheStartMissed(platform::Store store)
         m_missedRegistry = watch.Held();
         return !m_missedRegistry;
     }
-    if (!m_missedDatabase)
-        return true;
-    platform::WatchForHeldStore watch(store);
     OpenHeaderTable();
     MoveOldListNames();
     EnsureIndexes();
