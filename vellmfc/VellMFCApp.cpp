@@ -180,10 +180,17 @@ int CVellMFCApp::ExitInstance()
     return CWinApp::ExitInstance();
 }
 
+BOOL CVellMFCApp::BeforeSwitch(CVellBaseDlg*) { return TRUE; }
+
 BOOL CVellMFCApp::SwitchToDialog(CVellBaseDlg* pNewDlg, BOOL bDestroyOld)
 {
     CVellBaseDlg* pOld = m_pActiveDlg;
     // Switching to the active screen would show nothing new and then hide it.
+    if (pNewDlg && pNewDlg == pOld)
+        return TRUE;
+    if (pNewDlg && !BeforeSwitch(pNewDlg))
+        return FALSE;
+    pOld = m_pActiveDlg; // the application may have switched meanwhile
     if (pNewDlg && pNewDlg == pOld)
         return TRUE;
     if (pOld)

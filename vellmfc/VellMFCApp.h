@@ -32,8 +32,12 @@ public:
 
     // Shows the new screen (remembering the active one as its previous screen) and then
     // hides the old one; NULL ends the application (WM_CLOSE to the main window).
-    // Switching to the screen that is already active changes nothing. Always TRUE.
+    // Switching to the screen that is already active changes nothing. FALSE when the
+    // application refused the new screen (BeforeSwitch); the active one stays.
     BOOL SwitchToDialog(CVellBaseDlg* pNewDlg, BOOL bDestroyOld);
+    // Asked before another screen is shown; FALSE keeps the active screen. The base
+    // accepts every screen.
+    virtual BOOL BeforeSwitch(CVellBaseDlg* pNewDlg);
     CVellBaseDlg* GetActiveDlg() const { return m_pActiveDlg; }
     void SetActiveDlg(CVellBaseDlg* pDlg) { m_pActiveDlg = pDlg; }
 

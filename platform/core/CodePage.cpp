@@ -1,4 +1,5 @@
 #include "CodePage.h"
+#include "BusyWait.h"
 #include "DeviceFiles.h"
 #include "Registry.h"
 #include "Utf8.h"
@@ -104,7 +105,11 @@ UINT CodePage()
     if (root == g_cachedRoot && gen == g_cachedGeneration)
         return g_cached;
     DWORD v = 0;
+    WatchForHeldStore watch(Store::Registry);
     UINT cp = RegReadDword(HKEY_LOCAL_MACHINE, kLayerKey, L"CodePage", v) && IsSupportedCodePage(v) ? UINT(v) : kDefaultCodePage;
+    // A registry held by another program gave no answer: the default serves this call only.
+    if (watch.Held())
+        return cp;
     g_cachedRoot = root;
     g_cachedGeneration = RegistryGeneration();
     g_cached = cp;

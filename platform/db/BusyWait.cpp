@@ -19,6 +19,8 @@ std::atomic<bool> g_ranOut[2]; // by Store, while a scope is open
 // When the current wait began. A wait runs inside one call on one thread, and no statement
 // runs inside a wait, so one per thread is enough.
 thread_local Clock::time_point t_began;
+// How often a statement of this thread gave up waiting, by Store (WatchForHeldStore).
+thread_local unsigned long long t_gaveUp[2];
 
 int BusyTimeMs(Store store) { return store == Store::Registry ? 10000 : 5000; }
 
@@ -30,14 +32,17 @@ int OnBusy(void* arg, int count)
     std::atomic<bool>& ranOut = g_ranOut[int(store)];
     const auto now = Clock::now();
     // Another statement of the start has waited for this store already.
-    if (g_scopes.load() > 0 && ranOut.load())
+    if (g_scopes.load() > 0 && ranOut.load()) {
+        ++t_gaveUp[int(store)];
         return 0;
+    }
     if (count == 0)
         t_began = now;
     const auto left = std::chrono::milliseconds(BusyTimeMs(store)) - (now - t_began);
     if (left <= Clock::duration::zero()) {
         if (g_scopes.load() > 0)
             ranOut = true;
+        ++t_gaveUp[int(store)];
         return 0;
     }
     // Short pauses first, as SQLite's own wait makes them, so that a lock held for a moment
@@ -65,5 +70,9 @@ WaitOnceForHeldStores::WaitOnceForHeldStores()
 WaitOnceForHeldStores::~WaitOnceForHeldStores() { g_scopes.fetch_sub(1); }
 
 bool WaitOnceForHeldStores::Held(Store store) const { return g_ranOut[int(store)].load(); }
+
+WatchForHeldStore::WatchForHeldStore(Store store) : m_store(store), m_gaveUp(t_gaveUp[int(store)]) {}
+
+bool WatchForHeldStore::Held() const { return t_gaveUp[int(m_store)] != m_gaveUp; }
 
 } // namespace platform

@@ -28,4 +28,17 @@ public:
     bool Held(Store store) const;
 };
 
+// Whether a statement of this thread has given up waiting for the store (held by another
+// program) since this was made: what it read meanwhile may be missing, so a value read
+// then is not one to keep or to write back.
+class WatchForHeldStore {
+public:
+    explicit WatchForHeldStore(Store store);
+    bool Held() const;
+
+private:
+    Store m_store;
+    unsigned long long m_gaveUp;
+};
+
 } // namespace platform

@@ -12,6 +12,7 @@
 #include "Registry.h"
 #include "SecretStore.h"
 #include "Sounds.h"
+#include "StoreHolder.h"
 #include "TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +435,22 @@ TEST(CodePage, OtherCodePagesBySetting)
     EXPECT_EQ(platform::FromCodePage("\x9f\x81"), L"Ÿ?");
     TestDevice other; // another device folder: the default again
     EXPECT_EQ(platform::CodePage(), 1250u);
+}
+
+// A read that found the registry held by another program is no answer to keep: the
+// setting is read again once the registry can be read.
+TEST(CodePage, ARegistryHeldByAnotherProgramIsReadAgain)
+{
+    TestDevice dev;
+    ASSERT_TRUE(platform::SetCodePage(1252));
+    {
+        // The latest time only bounds a test that fails; the holder is let go below.
+        StoreHolder hold(dev.path("registry.db"), 120000);
+        ASSERT_TRUE(hold.Holding());
+        EXPECT_EQ(platform::CodePage(), 1250u); // the default, after the registry's busy time
+        EXPECT_FALSE(hold.LetGoByItself());
+    }
+    EXPECT_EQ(platform::CodePage(), 1252u);
 }
 
 TEST(SecretStore, KeepsSecretsInAFileOnlyTheUserReads)

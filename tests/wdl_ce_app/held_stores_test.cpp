@@ -5,72 +5,12 @@
 
 #include "Schema.h"
 #include "Settings.h"
+#include "StoreHolder.h"
 #include "WindowClassIpc.h"
-
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace {
 
-// Another program's connection holding a file in an exclusive transaction, as an sqlite3
-// shell does after "BEGIN EXCLUSIVE;", until Release or until latestMs have passed.
-class Holder {
-public:
-    Holder(const std::string& file, int latestMs)
-    {
-        std::unique_lock lock(m_mutex);
-        m_thread = std::thread([this, file, latestMs] { Hold(file, latestMs); });
-        m_changed.wait(lock, [this] { return m_state != State::Starting; });
-    }
-    ~Holder() { Release(); }
-    bool Holding()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_state == State::Holding;
-    }
-    // Whether it let go at its latest time, not by Release.
-    bool LetGoByItself()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_byItself;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_release = true;
-        }
-        m_changed.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    enum class State { Starting, Holding, Done };
-
-    void Hold(const std::string& file, int latestMs)
-    {
-        sqlite3* db = nullptr;
-        const bool held = sqlite3_open(file.c_str(), &db) == SQLITE_OK &&
-                          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
-        std::unique_lock lock(m_mutex);
-        m_state = held ? State::Holding : State::Done;
-        m_changed.notify_all();
-        if (held)
-            m_byItself = !m_changed.wait_for(lock, std::chrono::milliseconds(latestMs), [this] { return m_release; });
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        m_state = State::Done;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::thread m_thread;
-    State m_state = State::Starting;
-    bool m_release = false;
-    bool m_byItself = false;
-};
+using Holder = StoreHolder;
 
 struct HeldCase {
     const char* name;
@@ -157,6 +97,51 @@ TEST_P(HeldAtStart, TheStartWaitsOnceSaysSoOnceAndSavingWorksOnceLetGo)
         EXPECT_TRUE(SaveAFirmLine(L"FIRMA 2"));
     }
     EXPECT_TRUE(BoxLines().empty());
+}
+
+} // namespace
+
+namespace {
+
+class HeldRegistryKeys : public AppFixture {
+protected:
+    void StartHeldAndLetGo()
+    {
+        // The latest time only bounds a test that fails; the holder is let go below.
+        Holder hold(dev.path("registry.db"), 120000);
+        ASSERT_TRUE(hold.Holding());
+        ASSERT_TRUE(Start());
+        theApp.FinishStart();
+        EXPECT_FALSE(hold.LetGoByItself());
+    }
+};
+
+// The application keys that a start could not read are not put back at the end with
+// flags that were never read; once the registry can be read they are pointed at the
+// relay, and the end puts back what they held.
+TEST_F(HeldRegistryKeys, KeysAreSetOnceReadAndNeverPutBackUnread)
+{
+    ASSERT_TRUE(Start()); // makes the registry
+    Stop();
+    for (int n = 1; n <= 6; ++n)
+        MakeShellKey(n, L"\\Windows\\Old.exe", 7);
+
+    StartHeldAndLetGo();
+    Stop();
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(ShellKeyValue(n, L""), CString(L"\\Windows\\Old.exe")) << n;
+        EXPECT_EQ(ShellKeyFlags(n), 7u) << n;
+    }
+
+    StartHeldAndLetGo();
+    ASSERT_TRUE(theApp.SwitchToDialog(theApp.Screen(CWdlApp::kFunctionMenuScreen), FALSE));
+    EXPECT_EQ(ShellKeyValue(5, L""), CString(L"\\WDL_CE\\Slave.exe S"));
+    EXPECT_EQ(ShellKeyFlags(5), 0u);
+    Stop();
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(ShellKeyValue(n, L""), CString(L"\\Windows\\Old.exe")) << n;
+        EXPECT_EQ(ShellKeyFlags(n), 7u) << n;
+    }
 }
 
 } // namespace

@@ -108,6 +108,24 @@ void NavApp::Start()
     platform::PumpMessages();
 }
 
+void NavApp::Stop()
+{
+    if (!started)
+        return;
+    theApp.ExitInstance();
+    platform::PumpMessages();
+    platform::ResetQuit();
+    started = false;
+}
+
+void NavApp::StartAgain()
+{
+    ASSERT_TRUE(theApp.InitInstance());
+    started = true;
+    theApp.FinishStart();
+    platform::PumpMessages();
+}
+
 void NavApp::Exec(const std::string& sql)
 {
     sqlite3* db = nullptr;

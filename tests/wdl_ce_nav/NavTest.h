@@ -24,6 +24,11 @@ protected:
 
     // Starts the program with the device clock at 03.02.2024 09:05.
     void Start();
+    // Ends the running program.
+    void Stop();
+    // Starts the program again, the device clock as it is (another program may hold the
+    // registry), up to the end of its start (the other screens built).
+    void StartAgain();
     // Runs SQL on the database file through a connection of its own.
     void Exec(const std::string& sql);
     Rows Query(const std::string& sql);

@@ -10,6 +10,8 @@
 #include "PlatformSleep.h"
 #include "PrintLayer.h"
 #include "PrinterPeer.h"
+#include "Settings.h"
+#include "StoreHolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -582,6 +584,31 @@ TEST_F(Jobs, ThePrintingComponentFillsItsPagesOnAPrinterWithoutCodes)
         std::filesystem::remove(dev.path("STRANY    .pdf"));
         Back();
     }
+
+// A start while another program held the registry read none of the printer settings: a
+// job started once they can be read prints with the stored ones (here the print file),
+// also when the screens before it were shown while the registry was still held.
+TEST_F(Jobs, AJobAfterAStartThatCouldNotReadTheRegistryUsesTheStoredPrinter)
+{
+    Start();
+    AddList(1, " ", "ZOZNAM");
+    settings::WriteInt(settings::kPrinter, settings::kPrinterType, PRINTER_RTF);
+    settings::WriteInt(settings::kPrinter, settings::kPrinterPort, 7); // the print file
+    Stop();
+    {
+        // The latest time only bounds a test that fails; the holder is let go below.
+        StoreHolder hold(dev.path("registry.db"), 120000);
+        ASSERT_TRUE(hold.Holding());
+        StartAgain();
+        EXPECT_EQ(boxTexts, std::vector<CString>{L"Nastavenia sa nedajú prečítať!"});
+        boxTexts.clear();
+        OpenEvaluation(1);
+        EXPECT_TRUE(boxTexts.empty());
+        EXPECT_FALSE(hold.LetGoByItself());
+    }
+    TapKey(L"Tlač");
+    EXPECT_TRUE(boxTexts.empty());
+    EXPECT_TRUE(Contains(PrintFile(), "ZOZNAM"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "SecretStore.h"
 #include "Settings.h"
 #include "Sounds.h"
+#include "StoreHolder.h"
 
 #include <QLineEdit>
 
@@ -219,4 +220,24 @@ TEST_F(CommScreen, TheBackKeyLeavesWithoutSaving)
     Back();
     EXPECT_NE(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
     EXPECT_EQ(settings::GetFtpUser(), CString(settings::kDefaultFtpUser));
+}
+
+// Settings that could not be read when the screen was shown (another program held the
+// registry) are not written over with the empty edits the screen showed.
+TEST_F(CommScreen, SettingsThatCouldNotBeReadAreNotWrittenOver)
+{
+    ASSERT_TRUE(settings::SetFtpServer(L"ftp.les.sk"));
+    ASSERT_TRUE(settings::SetLookupServer(L"10.0.0.7"));
+    {
+        // The latest time only bounds a test that fails; the holder is let go below.
+        StoreHolder hold(dev.path("registry.db"), 120000);
+        ASSERT_TRUE(hold.Holding());
+        Open(kCommScreen, 3);
+        EXPECT_FALSE(hold.LetGoByItself());
+    }
+    Enter();
+    EXPECT_EQ(boxTexts, std::vector<CString>{L"Nastavenia sa nedajú prečítať!"});
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
+    EXPECT_EQ(settings::GetFtpServer(), CString(L"ftp.les.sk"));
+    EXPECT_EQ(settings::GetLookupServer(), CString(L"10.0.0.7"));
 }

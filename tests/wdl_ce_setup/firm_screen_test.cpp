@@ -6,6 +6,7 @@
 #include "FirmDlg.h"
 #include "Keyboards.h"
 #include "Settings.h"
+#include "StoreHolder.h"
 
 class FirmScreen : public SetupApp {
 protected:
@@ -79,4 +80,32 @@ TEST_F(FirmScreen, SpecialCharactersAndDigitsKeyboards)
     EXPECT_EQ(Scr().GetKeyboard(), &keybAlpha);
     EXPECT_EQ(CWnd::GetFocus(), static_cast<CWnd*>(&Scr().m_Firma1));
     EXPECT_EQ(Text(&Scr(), CFirmDlg::IDC_FIRMA1), CString(L"7"));
+}
+
+// Lines that could not be read when the screen was shown (another program held the
+// registry) are not written over with the empty lines the screen showed.
+TEST_F(FirmScreen, LinesThatCouldNotBeReadAreNotWrittenOver)
+{
+    settings::SetFirmLine(1, L"LESY SR");
+    Open(kMenuScreen);
+    {
+        // The latest time only bounds a test that fails; the holder is let go below.
+        StoreHolder hold(dev.path("registry.db"), 120000);
+        ASSERT_TRUE(hold.Holding());
+        TapKey(L"Hlavička");
+        ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
+        EXPECT_FALSE(hold.LetGoByItself());
+    }
+    Enter();
+    EXPECT_EQ(boxTexts, std::vector<CString>{L"Nastavenia sa nedajú prečítať!"});
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
+    EXPECT_EQ(settings::GetFirmLine(1), CString(L"LESY SR"));
+
+    // Shown again once the registry can be read: the line is there, and Enter stores.
+    boxTexts.clear();
+    TapKey(L"Hlavička");
+    EXPECT_EQ(Text(&Scr(), CFirmDlg::IDC_FIRMA1), CString(L"LESY SR"));
+    Enter();
+    EXPECT_TRUE(boxTexts.empty());
+    EXPECT_EQ(settings::GetFirmLine(1), CString(L"LESY SR") + CString(L' ', 33));
 }

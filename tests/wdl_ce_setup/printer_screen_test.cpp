@@ -6,7 +6,9 @@
 #include "Keyboards.h"
 #include "PrinterDlg.h"
 #include "PrinterPeer.h"
+#include "CodeTables.h"
 #include "Settings.h"
+#include "StoreHolder.h"
 
 #include <QImage>
 #include <QWidget>
@@ -223,4 +225,45 @@ TEST_F(PrinterScreen, APrinterThatDoesNotOpenIsReportedOnce)
     EXPECT_EQ(boxTexts, std::vector<CString>{L"Chyba!"});
     EXPECT_FALSE(platform::IsWaitCursor());
     EXPECT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
+}
+
+// A start while another program held the registry read none of the printer settings: the
+// screen opens only once they are read, shows the stored choice, and Enter keeps it.
+TEST_F(PrinterScreen, AfterAStartThatCouldNotReadTheRegistryTheStoredChoiceIsShownAndKept)
+{
+    using namespace settings;
+    WriteInt(kPrinter, kPrinterType, 3);
+    WriteInt(kPrinter, kPrinterPort, 4);
+    WriteInt(kPrinter, kPrinterCanon, 1);
+    WriteText(kAkosti, L"Akost1", L"XY");
+    Stop();
+    {
+        // The latest time only bounds a test that fails; the holder is let go below.
+        StoreHolder hold(dev.path("registry.db"), 120000);
+        ASSERT_TRUE(hold.Holding());
+        StartAgain();
+        EXPECT_EQ(boxTexts, std::vector<CString>{L"Nastavenia sa nedajú prečítať!"});
+        boxTexts.clear();
+
+        // Still held: the screen stays closed; the box says why.
+        Open(kMenuScreen);
+        TapKey(L"Tlačiareň");
+        EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
+        EXPECT_EQ(boxTexts, std::vector<CString>{L"Nastavenia sa nedajú prečítať!"});
+        boxTexts.clear();
+        EXPECT_FALSE(hold.LetGoByItself());
+    }
+
+    TapKey(L"Tlačiareň");
+    ASSERT_EQ(theApp.GetActiveDlg(), static_cast<CVellBaseDlg*>(&Scr()));
+    EXPECT_EQ(Selected(Scr().m_Type), CString(PrinterTypeNames[3]));
+    EXPECT_EQ(Selected(Scr().m_Port), CString(L"COM4"));
+    EXPECT_EQ(Scr().m_Zebra.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(CString(QualityCodes[0]), CString(L"XY"));
+    Enter();
+    EXPECT_EQ(theApp.GetActiveDlg(), theApp.Screen(kMenuScreen));
+    EXPECT_EQ(Stored(kPrinterType), 3);
+    EXPECT_EQ(Stored(kPrinterPort), 4);
+    EXPECT_EQ(Stored(kPrinterCanon), 1);
+    EXPECT_TRUE(boxTexts.empty());
 }

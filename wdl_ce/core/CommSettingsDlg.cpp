@@ -105,24 +105,38 @@ void CCommSettingsDlg::InitDialog()
     CVellDBDialog::InitDialog();
     ClearFields();
     m_IPBuffer.SetBstrValue(CString());
+    platform::WatchForHeldStore watch(platform::Store::Registry);
+    // Once one read has waited in vain, the others are not waited for too.
+    auto read = [&watch](CString (*get)()) { return watch.Held() ? CString() : get(); };
     const bool modem = m_nMode == kModemMode;
     for (int id : {IDC_TONE, IDC_PULSE})
         if (CWnd* w = GetDlgItem(id))
             w->ShowWindow(modem ? SW_SHOW : SW_HIDE);
     if (modem) {
-        m_number.Load(m_Modem, settings::GetModemNumber());
-        CheckRadioButton(IDC_TONE, IDC_PULSE, settings::GetModemDialing() == 0 ? IDC_TONE : IDC_PULSE);
+        m_number.Load(m_Modem, read(settings::GetModemNumber));
+        CheckRadioButton(IDC_TONE, IDC_PULSE, watch.Held() || settings::GetModemDialing() == 0 ? IDC_TONE : IDC_PULSE);
         SetDlgItemText(IDC_TITLE, FunctionMenuLabels[kModemLabel]);
         m_Modem.SetFocus();
     } else {
-        m_server.Load(m_Server, settings::GetFtpServer());
-        m_user.Load(m_Meno, settings::GetFtpUser());
-        m_password.Load(m_Heslo, settings::GetFtpPassword());
-        m_folder.Load(m_Adresar, settings::GetFtpFolder());
-        m_lookup.Load(m_IP, settings::GetLookupServer());
+        m_server.Load(m_Server, read(settings::GetFtpServer));
+        m_user.Load(m_Meno, read(settings::GetFtpUser));
+        m_password.Load(m_Heslo, read(settings::GetFtpPassword));
+        m_folder.Load(m_Adresar, read(settings::GetFtpFolder));
+        m_lookup.Load(m_IP, read(settings::GetLookupServer));
         SetDlgItemText(IDC_TITLE, FunctionMenuLabels[kInternetLabel]);
         m_Server.SetFocus();
     }
+    m_unread = watch.Held();
+}
+
+// Settings that were never read are not written over with what the screen showed.
+bool CCommSettingsDlg::RefusedUnread()
+{
+    if (!m_unread)
+        return false;
+    theApp.ShowWarning(L"Nastavenia sa nedajú prečítať!");
+    theApp.ReturnToFunctionMenu(this);
+    return true;
 }
 
 HBRUSH CCommSettingsDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
@@ -161,6 +175,8 @@ void CCommSettingsDlg::OnInternetEnter()
 BOOL CCommSettingsDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == IDOK && lParam == 0) {
+        if (RefusedUnread())
+            return TRUE;
         if (m_nMode == kModemMode)
             OnModemEnter();
         else

@@ -52,4 +52,8 @@ private:
     void OnInternetEnter();
 
     ProfileEdit m_number, m_server, m_user, m_password, m_folder, m_lookup;
+    // The show could not read the settings (another program held the registry): Enter
+    // writes nothing back.
+    bool m_unread = false;
+    bool RefusedUnread();
 };

@@ -84,8 +84,11 @@ void CFirmDlg::InitDialog()
 {
     CVellDBDialog::InitDialog();
     ClearFields();
+    platform::WatchForHeldStore watch(platform::Store::Registry);
+    // Once one read has waited in vain, the others are not waited for too.
     for (int n = 0; n < settings::kFirmLines; ++n)
-        m_loaded[n].Load(*Edit(n), settings::GetFirmLine(n + 1));
+        m_loaded[n].Load(*Edit(n), watch.Held() ? CString() : settings::GetFirmLine(n + 1));
+    m_unread = watch.Held();
     m_Firma1.SetFocus();
 }
 
@@ -111,7 +114,11 @@ void CFirmDlg::OnCancel()
 BOOL CFirmDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (wParam == IDOK && lParam == 0) {
-        Save();
+        // Lines that were never read are not written over with what the screen showed.
+        if (m_unread)
+            theApp.ShowWarning(L"Nastavenia sa nedajú prečítať!");
+        else
+            Save();
         theApp.ReturnToFunctionMenu(this);
         return TRUE;
     }

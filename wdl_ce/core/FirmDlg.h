@@ -37,4 +37,7 @@ private:
     void Save();
 
     ProfileEdit m_loaded[settings::kFirmLines];
+    // The show could not read the lines (another program held the registry): Enter
+    // writes nothing back.
+    bool m_unread = false;
 };

@@ -251,6 +251,8 @@ void CWdlApp::DeviceFamilyEnd()
 // in the key ("Old", "OldFlags") so that they survive an end without shut-down.
 void CWdlApp::ApplicationKeysStart()
 {
+    // A registry held by another program: nothing is read, nothing is put back at the end.
+    platform::WatchForHeldStore watch(platform::Store::Registry);
     platform::RegistryBatch batch; // the keys' changes together, in one durable commit
     if (KeyExists(6)) {
         for (int i = 0; i < 6; ++i) {
@@ -283,7 +285,7 @@ void CWdlApp::ApplicationKeysStart()
             RegCloseKey(h);
         }
     }
-    m_bKeysSet = true;
+    m_bKeysSet = batch.Commit() && !watch.Held();
 }
 
 void CWdlApp::ApplicationKeysEnd()
@@ -633,20 +635,7 @@ BOOL CWdlApp::InitInstance()
     DatFile::FinishImports();
     CFunctionMenuDlg::RemoveCopyLeftovers();
 
-    settings::PrinterSettings printer;
-    printer.type = m_nPrinterType;
-    printer.port = m_nPort;
-    printer.fieldSoftware = m_bPrinterCE;
-    printer.pceModel = m_nPceModel;
-    printer.pcePort = m_nPcePort;
-    printer.canon = 0;
-    settings::LoadPrinterSettings(printer);
-    m_nPrinterType = BYTE(printer.type);
-    m_nPort = BYTE(printer.port);
-    m_bPrinterCE = printer.fieldSoftware;
-    m_nPceModel = BYTE(printer.pceModel);
-    m_nPcePort = BYTE(printer.pcePort);
-    ZebraMode = printer.canon;
+    LoadPrinterSettings();
 
     FillListSelection();
 
@@ -679,6 +668,24 @@ BOOL CWdlApp::InitInstance()
     return CVellMFCApp::InitInstance();
 }
 
+void CWdlApp::LoadPrinterSettings()
+{
+    settings::PrinterSettings printer;
+    printer.type = m_nPrinterType;
+    printer.port = m_nPort;
+    printer.fieldSoftware = m_bPrinterCE;
+    printer.pceModel = m_nPceModel;
+    printer.pcePort = m_nPcePort;
+    printer.canon = 0;
+    settings::LoadPrinterSettings(printer);
+    m_nPrinterType = BYTE(printer.type);
+    m_nPort = BYTE(printer.port);
+    m_bPrinterCE = printer.fieldSoftware;
+    m_nPceModel = BYTE(printer.pceModel);
+    m_nPcePort = BYTE(printer.pcePort);
+    ZebraMode = printer.canon;
+}
+
 void CWdlApp::ReportHeldStores()
 {
     if (!m_startWaits)
@@ -686,12 +693,76 @@ void CWdlApp::ReportHeldStores()
     const bool database = m_startWaits->Held(platform::Store::Database);
     const bool registry = m_startWaits->Held(platform::Store::Registry);
     m_startWaits.reset(); // from here on every statement waits its full time again
+    m_missedDatabase = database;
+    m_missedRegistry = registry;
     if (database && registry)
         ShowWarning(L"Databáza a nastavenia", L"sa nedajú prečítať!");
     else if (database)
         ShowWarning(L"Databáza sa nedá prečítať!");
     else if (registry)
         ShowWarning(L"Nastavenia sa nedajú prečítať!");
+}
+
+bool CWdlApp::ReadWhatTheStartMissed(platform::Store store)
+{
+    // The start says first what it could not read (a request or a tap may come before).
+    FinishStart();
+    if (m_startWaits)
+        return false; // still starting
+    if (!(store == platform::Store::Registry ? m_missedRegistry : m_missedDatabase))
+        return true;
+    // A store still held is waited for once here, not once for each of the reads.
+    platform::WaitOnceForHeldStores once;
+    platform::WatchForHeldStore watch(store);
+    if (store == platform::Store::Registry) {
+        if (!m_bKeysSet)
+            ApplicationKeysStart();
+        RegisterRunAtEvents();
+        const HCURSOR cursor = GetCursor();
+        ImportSettingsFile(); // a pending settings file, the quality codes
+        SetCursor(cursor);
+        LoadPrinterSettings();
+        m_missedRegistry = watch.Held();
+        return !m_missedRegistry;
+    }
+    OpenHeaderTable();
+    MoveOldListNames();
+    EnsureIndexes();
+    theVyrezy.Reset(CString());
+    theRovnacka.Reset(CString());
+    theTyce.Reset(CString());
+    theRezivo.Reset(CString());
+    DatFile::FinishImports();
+    FillListSelection();
+    m_missedDatabase = watch.Held();
+    return !m_missedDatabase;
+}
+
+bool CWdlApp::SettingsRead()
+{
+    if (ReadWhatTheStartMissed(platform::Store::Registry))
+        return true;
+    ShowWarning(L"Nastavenia sa nedajú prečítať!");
+    return false;
+}
+
+BOOL CWdlApp::BeforeSwitch(CVellBaseDlg* pNewDlg)
+{
+    if (!m_bStarted)
+        return TRUE; // the start's own switch to the main screen
+    // The settings screens show and write back what was read of the profile; the list
+    // selection shows the lists: neither opens over values that could not be read.
+    const bool settings = ReadWhatTheStartMissed(platform::Store::Registry);
+    const bool database = ReadWhatTheStartMissed(platform::Store::Database);
+    if (!settings && (pNewDlg == m_pPrinterDlg || pNewDlg == m_pFirmDlg || pNewDlg == m_pCommDlg)) {
+        ShowWarning(L"Nastavenia sa nedajú prečítať!");
+        return FALSE;
+    }
+    if (!database && pNewDlg == m_pListSelectDlg) {
+        ShowWarning(L"Databáza sa nedá prečítať!");
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // ---- shut-down ----------------------------------------------------------------------------
@@ -799,6 +870,8 @@ BOOL CWdlApp::OnRawKey(UINT vk, BOOL down)
 {
     if (vk < VK_F1 || vk > VK_F6 || !m_bStarted)
         return FALSE;
+    if (down)
+        ReadWhatTheStartMissed(platform::Store::Registry); // the keys' commands too
     CString command;
     if (!platform::RegReadString(HKEY_LOCAL_MACHINE, KeyPath(int(vk - VK_F1) + 1), L"", command))
         return FALSE;
@@ -851,6 +924,11 @@ void CWdlApp::HandleRequest(LPARAM code)
     // A request that comes before the other screens are built has them built first: it
     // works on the list selection or on the active entry screen.
     FinishStart();
+    ReadWhatTheStartMissed(platform::Store::Registry);
+    // The header dataset of a screen that works on a list keeps what it holds: that
+    // screen's next switch reads the database's part.
+    if (!ListScreenActive())
+        ReadWhatTheStartMissed(platform::Store::Database);
     // The export and the import leave CurrentFileId at the last list they handled, for
     // the list selection to select; a screen that works on a list keeps its list.
     const long current = CurrentFileId;

@@ -162,6 +162,19 @@ public:
     // The shell's application keys: F1..F6 run the command of 40C1..40C6.
     BOOL OnRawKey(UINT vk, BOOL down) override;
 
+    // What a start could not read while another program held the registry or the
+    // database is read again once the store can be read: before a screen is shown (a
+    // screen that shows such values stays closed, after a box, while they cannot be
+    // read), before a print job and before an outside request. The registry's part: the
+    // application keys, the run-at-event registrations, a pending settings file and the
+    // quality codes, the printer settings. The database's: the header table's checks, the
+    // piece tables, the import leftovers, the list selection. True when nothing of that
+    // store is missing.
+    bool ReadWhatTheStartMissed(platform::Store store);
+    // The registry's part; false after the box "Nastavenia sa nedajú prečítať!".
+    bool SettingsRead();
+    BOOL BeforeSwitch(CVellBaseDlg* pNewDlg) override;
+
     // Runs a request code as "WM_VELL_MESSAGE" does (HiddenWndProc). The requests work
     // on datasets of their own: the screens' datasets keep their values, filter and
     // position.
@@ -240,6 +253,12 @@ private:
     // what could not be read is then said once.
     void ReportHeldStores();
     std::optional<platform::WaitOnceForHeldStores> m_startWaits;
+    // What the start could not read, by store, until it is read again.
+    bool m_missedRegistry = false;
+    bool m_missedDatabase = false;
+    // The start's reads of the printer settings ("Printer"), with the current values as
+    // defaults.
+    void LoadPrinterSettings();
     // What start-up did, so that shut-down undoes only that.
     bool m_bSecondInstance = false;
     bool m_bDeviceFamily = false;

@@ -21,6 +21,8 @@ void CEvalMenuDlg::OnPrintNoHeader()
 
 void CEvalMenuDlg::OnPrint()
 {
+    if (!theApp.SettingsRead()) // the printer settings of a start that could not read them
+        return;
     WaitCursor(true);
     WidePrint = 1;
     const CString name = ListName();
@@ -84,6 +86,8 @@ void CEvalMenuDlg::OnPrint()
 
 void CEvalMenuDlg::NarrowJob(bool pieceList, bool summary)
 {
+    if (!theApp.SettingsRead())
+        return;
     WaitCursor(true);
     const CString name = ListName();
     const BYTE type = theApp.m_nPrinterType;
