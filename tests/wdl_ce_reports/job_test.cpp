@@ -584,6 +584,7 @@ TEST_F(Jobs, ThePrintingComponentFillsItsPagesOnAPrinterWithoutCodes)
         std::filesystem::remove(dev.path("STRANY    .pdf"));
         Back();
     }
+}
 
 // A start while another program held the registry read none of the printer settings: a
 // job started once they can be read prints with the stored ones (here the print file),
