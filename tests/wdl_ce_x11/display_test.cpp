@@ -423,6 +423,18 @@ TEST_F(X11Display, APressOnTheBlackDisplayBeforeTheMainScreenArrivesDoesNotActOn
     EXPECT_TRUE(BoxStays("start_black_main_screen", MainScreen));
 }
 
+// A tap made the moment the X server has a box's pixels answers the box.
+TEST_F(X11Display, ATapTheMomentTheQuestionIsOnTheDisplayAnswersIt)
+{
+    const Point no{10 + 115 + 45, 85 + 70 + 20};
+    for (int round = 0; round < 3; ++round) {
+        TapAt(KeyCentre(keybMainMenu, keybMainMenu.m_pKeys[keybMainMenu.KeyCount() - kBarKeys])); // the back key
+        ASSERT_TRUE(x.WatchFor("taps_at_once_question", BoxWithButtons, [] { return true; }, 60));
+        x.QuickTap(no.first, no.second);
+        ASSERT_TRUE(x.WaitFor("taps_at_once_answered", MainScreen)) << "round " << round;
+    }
+}
+
 // What is made while nothing comes or goes still arrives: two digits tapped 30 ms apart
 // on a keyboard both type.
 TEST_F(X11Display, TwoQuickTapsOnAKeyboardBothType)
