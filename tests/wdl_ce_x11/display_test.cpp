@@ -344,6 +344,28 @@ TEST_F(X11Display, ATapOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
     }));
 }
 
+// Keys typed after the tap that starts the work, while the status window shows, belong to no
+// screen: Enter made then does not answer the box that comes after the work.
+TEST_F(X11Display, AnEnterOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
+{
+    SeedMarkedLists(300, 1000);
+    OpenFunctionMenu();
+    TapAt(Key(keybFunctionMenu, L"Backup"));
+    ASSERT_TRUE(x.WaitFor("keys_backup_page", [](const QImage& s) {
+        return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Prenos na kartu") && !Box(s);
+    }));
+    TapAt(Key(keybBackupMenu, L"Prenos na kartu"));
+    ASSERT_TRUE(x.WatchFor("keys_card_status", StatusBox, [] { return true; }, 120));
+    x.Key("Return");
+    ASSERT_TRUE(StatusBox(x.Grab()));
+    EXPECT_TRUE(BoxStays("keys_card_failed", BoxWithButtons));
+    // Made on the box, Enter answers it.
+    x.Key("Return");
+    EXPECT_TRUE(x.WaitFor("keys_card_answered", [](const QImage& s) {
+        return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Prenos na kartu") && !Box(s);
+    }));
+}
+
 TEST_F(X11Display, ATapOnTheRelaysStatusWindowOverTheQuestionDoesNotAnswerIt)
 {
     SeedMarkedLists(2000, 200);
