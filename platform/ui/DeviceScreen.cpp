@@ -26,9 +26,12 @@ protected:
     bool event(QEvent* e) override
     {
         // Qt puts what is out of date on the display as it takes an update request.
-        if (e->type() == QEvent::UpdateRequest)
-            platform::ui::BeforeScreenToDisplay();
-        return QWidget::event(e);
+        if (e->type() != QEvent::UpdateRequest)
+            return QWidget::event(e);
+        platform::ui::BeforeScreenToDisplay();
+        const bool done = QWidget::event(e);
+        platform::ui::AfterScreenToDisplay();
+        return done;
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -46,15 +49,19 @@ protected:
     }
 };
 
-// The display's exposure of the screen, which Qt answers with the screen's whole image.
+// The display's exposure of the screen, which Qt answers with the screen's whole image: the
+// exposure is handed on from here, so that the times are taken around Qt's answer.
 class ExposeStamp : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Expose && static_cast<QWindow*>(o)->isExposed())
-            platform::ui::BeforeScreenToDisplay();
-        return false;
+        if (e->type() != QEvent::Expose || !static_cast<QWindow*>(o)->isExposed())
+            return false;
+        platform::ui::BeforeScreenToDisplay();
+        o->event(e);
+        platform::ui::AfterScreenToDisplay();
+        return true;
     }
 };
 

@@ -1,10 +1,17 @@
 // Input goes to what the display showed when it was made. Qt hands a tap to the widget under
 // it when its loop next reads input, which after blocking work may be a box that opened
 // since, or the box a status window lay over. The layer therefore keeps, for each top-level
-// window, when it reached the display, and for the windows that have gone, when they lay
-// there; the times are read from the X server's clock, the clock of the input events' own
-// times, just before the device screen goes to the display. Off X there is no such clock
-// and every input is taken as before.
+// window, when the X server had its image, and for the windows that have gone, when they
+// lay there; the times are read from the X server's clock, the clock of the input events'
+// own times, just after the device screen's image has gone to the display. Off X there is
+// no such clock and every input is taken as before.
+//
+// A screen (a top-level window that fills the display) that the handling of an input brought
+// up, before any other window came up, takes the keys made after that input even before its
+// image reached the display: the user types on into the screen that the tap opened. Taps go
+// by the image they were made on, and boxes and status windows take only what was made on
+// them.
+#include "ServerTime.h"
 #include "WndInternal.h"
 
 #include <QGuiApplication>
@@ -14,10 +21,26 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <poll.h>
 
 namespace {
+
+// A test setting: WDL_TEST_SERVER_CLOCK_SPEED=n makes every X server time that the layer reads
+// or gets with an input count n times as fast from the first one on, as if the server's clock
+// ran so, so that a test sees a display left on for weeks through the real input path.
+uint32_t AsSeen(uint32_t t)
+{
+    static const int64_t speed = [] {
+        const char* v = std::getenv("WDL_TEST_SERVER_CLOCK_SPEED");
+        return v ? std::max<int64_t>(1, std::atoll(v)) : 1;
+    }();
+    static const uint32_t base = t;
+    return speed == 1 ? t : uint32_t(base + uint64_t(int64_t(int32_t(t - base)) * speed));
+}
 
 // The X server's time: the time of a property change on a window of a connection of the
 // layer's own (Qt reads the events of its connection on a thread of its own, so that an
@@ -29,26 +52,15 @@ public:
         if (m_c)
             xcb_disconnect(m_c);
     }
-    bool Read(uint32_t& now)
+    // The server's time now.
+    bool Read(uint32_t& now) { return Open() && Change(m_c, m_ownSelection) && Notified(now); }
+    // The server's time once it has carried out every request that Qt's connection sent so
+    // far (the change is made through that connection, after them).
+    bool ReadAfterQt(uint32_t& now)
     {
-        if (!Open())
-            return false;
-        xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
-        xcb_flush(m_c);
-        while (xcb_generic_event_t* e = xcb_wait_for_event(m_c)) {
-            const uint8_t type = e->response_type & 0x7F;
-            if (type == XCB_PROPERTY_NOTIFY)
-                now = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
-            std::free(e);
-            if (type == XCB_PROPERTY_NOTIFY) {
-                m_read = true;
-                return true;
-            }
-            if (type == 0)
-                break; // the change was refused: no notification will come
-        }
-        m_failed = true; // the connection broke, or the server refused the change
-        return false;
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* qt = x11 ? x11->connection() : nullptr;
+        return Open() && qt && Change(qt, m_qtSelection) && Notified(now);
     }
     // Whether input times can be compared with the display's: the clock has been read.
     bool Known() const { return m_read && !m_failed; }
@@ -71,38 +83,123 @@ public:
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        // Selections of the layer's own, one for each connection that reads the clock (the
+        // answers are also the round trip after which the window is there for Qt's connection).
+        m_ownSelection = Atom(c, "_WDL_CLOCK_OWN");
+        m_qtSelection = Atom(c, "_WDL_CLOCK_QT");
         m_c = c;
         m_failed = false;
         return true;
     }
 
 private:
+    static xcb_atom_t Atom(xcb_connection_t* c, const char* name)
+    {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
+        std::free(r);
+        return atom;
+    }
+    // An empty append to a property of the own window: the server answers the own
+    // connection with a notification that carries its time. The server keeps that time
+    // only as fresh as its last look at its clock; taking a selection makes it look.
+    bool Change(xcb_connection_t* through, xcb_atom_t selection)
+    {
+        xcb_set_selection_owner(through, m_window, selection, XCB_CURRENT_TIME);
+        xcb_change_property(through, XCB_PROP_MODE_APPEND, m_window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        return xcb_flush(through) > 0;
+    }
+    bool Notified(uint32_t& now)
+    {
+        // The notification comes at once; a change that the server refused on Qt's
+        // connection gives none, and the wait ends after a while.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!xcb_connection_has_error(m_c)) {
+            xcb_generic_event_t* e = xcb_poll_for_event(m_c);
+            if (!e) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+                pollfd p{xcb_get_file_descriptor(m_c), POLLIN, 0};
+                if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0)
+                    break;
+                continue;
+            }
+            const uint8_t type = e->response_type & 0x7F;
+            if (type == XCB_PROPERTY_NOTIFY)
+                now = AsSeen(reinterpret_cast<xcb_property_notify_event_t*>(e)->time);
+            std::free(e);
+            if (type == XCB_PROPERTY_NOTIFY) {
+                m_read = true;
+                return true;
+            }
+            if (type == 0)
+                break; // the change was refused: no notification will come
+        }
+        m_failed = true; // the connection broke, or the server refused the change
+        return false;
+    }
+
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_window = 0;
+    xcb_atom_t m_ownSelection = XCB_ATOM_NONE, m_qtSelection = XCB_ATOM_NONE;
     bool m_failed = false, m_read = false;
 };
 
 ServerClock g_clock;
+platform::ui::ServerTimeLine g_line;
 
-// X times count milliseconds modulo 2^32.
-bool Earlier(uint32_t a, uint32_t b) { return int32_t(a - b) < 0; }
+int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // A top-level window that lay on the display and has gone: where, from when until when, and
-// the windows (their showings) it lay over.
+// the windows (their showings) it lay over. `leaving`: the image without it is on its way.
 struct Gone {
     QRect where;
     uint64_t showing = 0;
     std::vector<uint64_t> over;
-    uint32_t from = 0, until = 0;
-    bool untilKnown = false;
+    uint64_t from = 0, until = 0;
+    bool leaving = false, untilKnown = false;
 };
 std::deque<Gone> g_gone;
 // Enough for the windows that come and go while input waits to be read.
 constexpr size_t kGoneKept = 64;
 
-// Shown top-level windows not yet on the display (the showing each was shown with).
-std::vector<std::pair<HWND, uint64_t>> g_comingUp;
+// Shown top-level windows not yet on the display (the showing each was shown with), and
+// those whose image is on its way to it.
+std::vector<std::pair<HWND, uint64_t>> g_comingUp, g_goingUp;
 uint64_t g_showings = 0;
+
+// The time of the last user input taken off the queue, until a top-level window comes up.
+uint32_t g_lastInput = 0;
+bool g_lastInputPending = false;
+
+void Forget()
+{
+    g_comingUp.clear();
+    g_goingUp.clear();
+    g_gone.clear();
+}
+
+// The server's time now, widened; false when its connection broke (nothing more is compared).
+bool ReadNow(uint64_t* now = nullptr)
+{
+    uint32_t t = 0;
+    if (!g_clock.Read(t)) {
+        Forget();
+        return false;
+    }
+    const uint64_t wide = g_line.Read(t, SteadyMs());
+    if (now)
+        *now = wide;
+    return true;
+}
+
+bool FillsDisplay(HWND h)
+{
+    return !h->modal && h->geom.contains(QRect(0, 0, platform::ui::kDeviceWidth, platform::ui::kDeviceHeight));
+}
 
 } // namespace
 
@@ -112,9 +209,16 @@ void TopLevelShown(HWND h)
 {
     if (!g_clock.Open())
         return; // nothing is kept where no input time can be compared
+    // The first window that comes up after an input was brought up by it.
+    h->openedBy = 0;
+    if (g_lastInputPending) {
+        g_lastInputPending = false;
+        if (ReadNow())
+            h->openedBy = g_line.Widen(g_lastInput);
+    }
     // Hidden and shown again before the display took either: it never left the display.
     auto back = std::find_if(g_gone.begin(), g_gone.end(),
-                             [h](const Gone& g) { return g.showing == h->showing && !g.untilKnown; });
+                             [h](const Gone& g) { return g.showing == h->showing && !g.leaving; });
     if (h->showing && back != g_gone.end()) {
         g_gone.erase(back);
         return;
@@ -130,6 +234,7 @@ void TopLevelHidden(HWND h, std::vector<uint64_t> over)
         return; // shown while nothing was kept
     if (!h->shownKnown) { // it never reached the display
         std::erase_if(g_comingUp, [h](const auto& c) { return c.first == h; });
+        std::erase_if(g_goingUp, [h](const auto& c) { return c.first == h; });
         return;
     }
     g_gone.push_back(Gone{h->geom, h->showing, std::move(over), h->shownAt});
@@ -137,45 +242,64 @@ void TopLevelHidden(HWND h, std::vector<uint64_t> over)
         g_gone.pop_front();
 }
 
+void UserInputTaken(quint64 time)
+{
+    if (!time)
+        return; // the program's own input
+    g_lastInput = AsSeen(uint32_t(time));
+    g_lastInputPending = true;
+}
+
 void BeforeScreenToDisplay()
 {
-    if (g_comingUp.empty() && (g_gone.empty() || g_gone.back().untilKnown))
-        return;
     QWidget* screen = DeviceScreen();
     QWindow* window = screen ? screen->windowHandle() : nullptr;
-    uint32_t now = 0;
     if (!window || !window->isExposed())
         return;
-    if (!g_clock.Read(now)) { // the display's connection broke: nothing more is compared
-        g_comingUp.clear();
-        g_gone.clear();
+    g_goingUp.insert(g_goingUp.end(), g_comingUp.begin(), g_comingUp.end());
+    g_comingUp.clear();
+    for (Gone& g : g_gone)
+        g.leaving = true;
+}
+
+void AfterScreenToDisplay()
+{
+    if (g_goingUp.empty() && std::none_of(g_gone.begin(), g_gone.end(), [](const Gone& g) { return g.leaving && !g.untilKnown; }))
+        return;
+    uint32_t t = 0;
+    if (!g_clock.ReadAfterQt(t)) { // the display's connection broke: nothing more is compared
+        Forget();
         return;
     }
-    for (auto [h, showing] : g_comingUp)
+    const uint64_t now = g_line.Read(t, SteadyMs());
+    for (auto [h, showing] : g_goingUp)
         if (Alive(h) && h->showing == showing && h->visible) {
             h->shownAt = now;
             h->shownKnown = true;
         }
-    g_comingUp.clear();
+    g_goingUp.clear();
     for (Gone& g : g_gone)
-        if (!g.untilKnown) {
+        if (g.leaving && !g.untilKnown) {
             g.until = now;
             g.untilKnown = true;
         }
 }
 
-bool MadeOnDisplay(HWND h, const QRect& where, quint64 time)
+bool MadeOnDisplay(HWND h, const QRect& where, quint64 time, bool key)
 {
     if (!time || !g_clock.Known())
         return true; // input without a time (the program's own, a test's) is taken as now
-    const uint32_t t = uint32_t(time);
     HWND top = h->topLevel();
     if (!top->showing)
         return true; // shown before it was a top-level window: nothing is known of it
-    if (!top->shownKnown || Earlier(t, top->shownAt))
+    if (!ReadNow())
+        return true;
+    const uint64_t t = g_line.Widen(AsSeen(uint32_t(time)));
+    const bool typedOn = key && top->openedBy && t >= top->openedBy && FillsDisplay(top);
+    if (!typedOn && (!top->shownKnown || t < top->shownAt))
         return false; // made before the window was on the display
     for (const Gone& g : g_gone)
-        if (!Earlier(t, g.from) && (!g.untilKnown || Earlier(t, g.until)) && g.where.intersects(where) &&
+        if (t >= g.from && (!g.untilKnown || t < g.until) && g.where.intersects(where) &&
             std::find(g.over.begin(), g.over.end(), top->showing) != g.over.end())
             return false; // made on a window that lay over it then
     return true;

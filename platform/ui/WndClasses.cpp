@@ -190,7 +190,7 @@ public:
             if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
                 QWidget* screen = DeviceScreen();
                 const QPoint at = screen ? screen->mapFromGlobal(me->globalPosition().toPoint()) : QPoint();
-                g_strokeDropped = !MadeOnDisplay(h, QRect(at, QSize(1, 1)), me->timestamp());
+                g_strokeDropped = !MadeOnDisplay(h, QRect(at, QSize(1, 1)), me->timestamp(), false);
             }
             if (g_strokeDropped)
                 return true;
@@ -207,7 +207,7 @@ public:
                 QPoint pt = me->position().toPoint();
                 HWND target = MouseTarget(h, pt);
                 if (target)
-                    QueueUserMouse(target, msg, pt);
+                    QueueUserMouse(target, msg, pt, me->timestamp());
                 return true;
             }
             // Controls whose mouse handling Qt keeps: the layer sees the press for focus. A
@@ -216,7 +216,7 @@ public:
                 return false;
             if (msg == WM_LBUTTONDOWN && h->widget) {
                 QPoint p = h->widget->mapFromGlobal(me->globalPosition().toPoint());
-                QueueUserMouse(h, msg, p);
+                QueueUserMouse(h, msg, p, me->timestamp());
             }
             return false;
         }

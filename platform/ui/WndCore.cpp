@@ -376,10 +376,11 @@ void ProcessKey(const InputItem& in)
         return;
     // A key made before the focus's window was on the display, or while a window that has
     // gone since lay over the focus, is dropped; so is the release of a dropped press.
-    const bool dropped = down ? !MadeOnDisplay(target, OnDeviceScreen(target), in.time) : g_keysDropped[vk & 0xFF];
+    const bool dropped = down ? !MadeOnDisplay(target, OnDeviceScreen(target), in.time, true) : g_keysDropped[vk & 0xFF];
     g_keysDropped[vk & 0xFF] = down && dropped;
     if (dropped)
         return;
+    UserInputTaken(in.time);
     // A disabled window, and every window under a running modal box, gets no key.
     for (HWND w = target; w; w = (w->style & WS_CHILD) ? w->parent : nullptr)
         if (!w->enabled)
@@ -430,6 +431,7 @@ void ProcessMouse(const InputItem& in)
     h = MouseTarget(h, pt);
     if (!h)
         return;
+    UserInputTaken(in.time);
     WPARAM keys = (in.msg == WM_LBUTTONDOWN || in.msg == WM_MOUSEMOVE) ? MK_LBUTTON : 0;
     if (g_shift)
         keys |= MK_SHIFT;
@@ -705,10 +707,11 @@ void QueueUserKey(UINT vk, bool down, wchar_t ch, quint64 time)
     WakePump();
 }
 
-void QueueUserMouse(HWND h, UINT msg, QPoint client)
+void QueueUserMouse(HWND h, UINT msg, QPoint client, quint64 time)
 {
     InputItem in;
     in.mouse = true;
+    in.time = time;
     in.h = h;
     in.msg = msg;
     in.pt.x = client.x();

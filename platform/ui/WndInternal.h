@@ -73,10 +73,12 @@ struct HWND__ {
     // Statics.
     HBITMAP bitmap = nullptr;
     LONG_PTR userData = 0;
-    // Top-level windows: this showing of the window (a number no other showing has) and when
-    // it reached the display, in the clock of the input's times (see InputOnDisplay).
+    // Top-level windows: this showing of the window (a number no other showing has), when the
+    // display had its image and the time of the input that brought it up (0: none), in the X
+    // server's clock widened to 64 bits (see InputOnDisplay).
     uint64_t showing = 0;
-    uint32_t shownAt = 0;
+    uint64_t shownAt = 0;
+    uint64_t openedBy = 0;
     bool shownKnown = false;
     HWND topLevel() { HWND h = this; while (h->parent && (h->style & WS_CHILD)) h = h->parent; return h; }
 };
@@ -156,20 +158,23 @@ void VisibilityChanged();
 void WindowsChanged();
 // Input goes only to a window that was on the display when it was made (InputOnDisplay.cpp).
 // The layer reports the top-level windows that it shows and hides (with the showings of the
-// shown top-level windows under the one that goes), and the device screen calls
-// BeforeScreenToDisplay before it hands its image to the display.
+// shown top-level windows under the one that goes) and each user input it takes off its
+// queue, and the device screen calls BeforeScreenToDisplay before it hands its image to the
+// display and AfterScreenToDisplay once it has.
 void TopLevelShown(HWND h);
 void TopLevelHidden(HWND h, std::vector<uint64_t> over);
+void UserInputTaken(quint64 time);
 void BeforeScreenToDisplay();
+void AfterScreenToDisplay();
 // Whether input made at `time` (an input event's time; 0: none) at `where` (device screen
-// points) goes to h: h's top-level window was on the display then, and no window that has
-// gone since lay over it there.
-bool MadeOnDisplay(HWND h, const QRect& where, quint64 time);
+// points) goes to h: h's top-level window was on the display then (for a key, or a screen
+// brought up by an input made before it), and no window that has gone since lay over it there.
+bool MadeOnDisplay(HWND h, const QRect& where, quint64 time, bool key);
 // Where a window lies on the device screen.
 QRect OnDeviceScreen(HWND h);
 // Synthesised input from Qt (user input), with its time.
 void QueueUserKey(UINT vk, bool down, wchar_t ch, quint64 time);
-void QueueUserMouse(HWND h, UINT msg, QPoint client);
+void QueueUserMouse(HWND h, UINT msg, QPoint client, quint64 time);
 HWND ControlAt(HWND h, QPoint client);
 // Colours for a control from its parent's WM_CTLCOLOR*.
 void ApplyCtlColor(HWND h);

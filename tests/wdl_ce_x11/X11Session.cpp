@@ -5,6 +5,7 @@
 #include <QColor>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -152,7 +154,7 @@ std::string X11Session::Start(const std::string& deviceRoot)
     return StartProgram();
 }
 
-std::string X11Session::StartProgram()
+std::string X11Session::StartProgram(const std::function<bool()>& meanwhile)
 {
     const std::string log = ArtifactDir() + "/x11_" + std::to_string(getpid()) + ".log";
     std::vector<std::string> env{"DISPLAY=" + m_display, "QT_QPA_PLATFORM=xcb", "WDL_DEVICE_ROOT=" + m_root,
@@ -164,6 +166,8 @@ std::string X11Session::StartProgram()
     if (m_app <= 0)
         return "WDL_CE did not start";
     const auto until = Clock::now() + kDeadline;
+    while (meanwhile && Clock::now() < until && meanwhile()) {
+    }
     while (Clock::now() < until) {
         m_window = Trim(Run("xdotool search --onlyvisible --name '^WDL_CE$' | head -1"));
         if (!m_window.empty())
@@ -182,6 +186,12 @@ std::string X11Session::Restart()
 {
     End(m_app);
     return StartProgram();
+}
+
+std::string X11Session::RestartWhile(const std::function<bool()>& meanwhile)
+{
+    End(m_app);
+    return StartProgram(meanwhile);
 }
 
 bool X11Session::WatchWindows()
@@ -315,6 +325,70 @@ void X11Session::TapAll(const std::vector<std::pair<int, int>>& points, int gapM
     Run(cmd.str());
 }
 
+namespace {
+
+// XTEST's FakeInput request, sent through the test's own connection (the extension's
+// request as the protocol lays it out; libxcb fills in the first four bytes).
+xcb_extension_t g_xtest = {"XTEST", 0};
+struct FakeInputRequest {
+    uint8_t major = 0, minor = 0;
+    uint16_t length = 0;
+    uint8_t type = 0, detail = 0;
+    uint16_t pad0 = 0;
+    uint32_t time = 0, root = 0;
+    uint8_t pad1[8] = {};
+    int16_t rootX = 0, rootY = 0;
+    uint8_t pad2[7] = {};
+    uint8_t deviceId = 0;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+void FakeInput(xcb_connection_t* c, uint8_t type, uint8_t detail, int x, int y)
+{
+    FakeInputRequest r;
+    r.type = type;
+    r.detail = detail;
+    r.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    r.rootX = int16_t(x);
+    r.rootY = int16_t(y);
+    iovec parts[3];
+    parts[2].iov_base = &r;
+    parts[2].iov_len = sizeof r;
+    xcb_protocol_request_t request{1, &g_xtest, 2 /* FakeInput */, 1};
+    xcb_send_request(c, 0, parts + 2, &request);
+}
+
+} // namespace
+
+void X11Session::QuickTap(int x, int y) const
+{
+    if (!Connection())
+        return;
+    FakeInput(m_xcb, XCB_MOTION_NOTIFY, 0, x, y);
+    FakeInput(m_xcb, XCB_BUTTON_PRESS, 1, 0, 0);
+    FakeInput(m_xcb, XCB_BUTTON_RELEASE, 1, 0, 0);
+    // The answer to a round trip comes once the server has carried the tap out.
+    free(xcb_get_input_focus_reply(m_xcb, xcb_get_input_focus(m_xcb), nullptr));
+}
+
+xcb_connection_t* X11Session::Connection() const
+{
+    if (!m_xcb) {
+        m_xcb = xcb_connect(m_display.c_str(), nullptr);
+        if (xcb_connection_has_error(m_xcb)) {
+            xcb_disconnect(m_xcb);
+            m_xcb = nullptr;
+        }
+    }
+    return m_xcb;
+}
+
+void X11Session::TapThenType(int x, int y, const std::string& text, int gapMs) const
+{
+    Run("xdotool windowfocus --sync " + m_window + " mousemove " + std::to_string(x) + " " + std::to_string(y) +
+        " click 1 type --delay " + std::to_string(gapMs) + " '" + text + "'");
+}
+
 void X11Session::Type(const std::string& text) const
 {
     Run("xdotool windowfocus --sync " + m_window + " type --delay 100 '" + text + "'");
@@ -361,17 +435,16 @@ bool X11Session::WaitFor(const std::string& name, const std::function<bool(const
     return ok;
 }
 
-QImage X11Session::Grab() const
+QImage X11Session::Grab() const { return GrabWindow(std::stoul(m_window)); }
+
+QImage X11Session::GrabDisplay() const { return GrabWindow(0); }
+
+QImage X11Session::GrabWindow(unsigned long id) const
 {
-    if (!m_xcb) {
-        m_xcb = xcb_connect(m_display.c_str(), nullptr);
-        if (xcb_connection_has_error(m_xcb)) {
-            xcb_disconnect(m_xcb);
-            m_xcb = nullptr;
-            return {};
-        }
-    }
-    const auto window = xcb_window_t(std::stoul(m_window));
+    if (!Connection())
+        return {};
+    // 0: the root window, whose origin the device screen lies at.
+    const auto window = id ? xcb_window_t(id) : xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data->root;
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         m_xcb, xcb_get_image(m_xcb, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, 240, 320, ~0u), nullptr);
     QImage img;

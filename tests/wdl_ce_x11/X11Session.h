@@ -19,6 +19,9 @@ public:
     std::string Start(const std::string& deviceRoot);
     // Ends the program and starts it again on the same display and device folder.
     std::string Restart();
+    // The same, calling `meanwhile` from the program's start on until it returns false (or
+    // the deadline passes), before the program's window is looked for.
+    std::string RestartWhile(const std::function<bool()>& meanwhile);
     // The size of the display of the next Start (480 x 400 unless set; the device screen lies
     // at its origin).
     void SetDisplaySize(int width, int height) { m_displaySize = std::to_string(width) + "x" + std::to_string(height) + "x24"; }
@@ -36,6 +39,11 @@ public:
     void Drag(std::pair<int, int> from, std::pair<int, int> to) const;
     // Two quick taps at one point.
     void DoubleTap(int x, int y) const;
+    // A tap through XTEST on the session's own connection, a fraction of a millisecond
+    // (xdotool takes tens): returns once the X server has carried it out.
+    void QuickTap(int x, int y) const;
+    // Taps at a point and at once types text, the keys gapMs apart.
+    void TapThenType(int x, int y, const std::string& text, int gapMs) const;
     // Types text with real key presses.
     void Type(const std::string& text) const;
     // Presses a key by its X name ("Return").
@@ -50,6 +58,9 @@ public:
     // The program's window as the X server holds it now, read straight from the server
     // (GetImage, about a millisecond: fast enough to watch work that runs for a moment).
     QImage Grab() const;
+    // The device screen's place on the display (its origin, 240 x 320) as the X server holds
+    // it now, whether the program's window is there yet or not.
+    QImage GrabDisplay() const;
     // Grabs until one satisfies the condition, while `going` holds (checked after each
     // grab), for at most `seconds`; saves the last grab as x11_<name>.png either way.
     bool WatchFor(const std::string& name, const std::function<bool(const QImage&)>& shows,
@@ -75,7 +86,9 @@ public:
     bool RanSessionBusLauncher() const;
 
 private:
-    std::string StartProgram();
+    std::string StartProgram(const std::function<bool()>& meanwhile = {});
+    QImage GrabWindow(unsigned long window) const; // 0: the root window
+    xcb_connection_t* Connection() const;
     std::vector<unsigned long> TopLevelIds() const;
 
     pid_t m_xvfb = -1;
@@ -87,8 +100,9 @@ private:
     std::string m_pathDir; // the PATH stand-ins
     std::vector<std::string> m_programEnv;
     pid_t m_watch = -1;
+
     std::string m_watchLog;
-    mutable xcb_connection_t* m_xcb = nullptr; // Grab's own connection to the display
+    mutable xcb_connection_t* m_xcb = nullptr; // the test's own connection to the display (grabs, quick taps)
 };
 
 // A pixel of the screenshot reads black or white (anti-aliased text in between is neither).

@@ -344,6 +344,28 @@ TEST_F(X11Display, ATapOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
     }));
 }
 
+// Keys typed after the tap that starts the work, while the status window shows, belong to no
+// screen: Enter made then does not answer the box that comes after the work.
+TEST_F(X11Display, AnEnterOnTheStatusWindowOfTheCardCopyLeavesItsFailureBoxOpen)
+{
+    SeedMarkedLists(300, 1000);
+    OpenFunctionMenu();
+    TapAt(Key(keybFunctionMenu, L"Backup"));
+    ASSERT_TRUE(x.WaitFor("keys_backup_page", [](const QImage& s) {
+        return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Prenos na kartu") && !Box(s);
+    }));
+    TapAt(Key(keybBackupMenu, L"Prenos na kartu"));
+    ASSERT_TRUE(x.WatchFor("keys_card_status", StatusBox, [] { return true; }, 120));
+    x.Key("Return");
+    ASSERT_TRUE(StatusBox(x.Grab()));
+    EXPECT_TRUE(BoxStays("keys_card_failed", BoxWithButtons));
+    // Made on the box, Enter answers it.
+    x.Key("Return");
+    EXPECT_TRUE(x.WaitFor("keys_card_answered", [](const QImage& s) {
+        return Black(s, 2, 15) && KeyDrawn(s, keybBackupMenu, L"Prenos na kartu") && !Box(s);
+    }));
+}
+
 TEST_F(X11Display, ATapOnTheRelaysStatusWindowOverTheQuestionDoesNotAnswerIt)
 {
     SeedMarkedLists(2000, 200);
@@ -378,6 +400,63 @@ TEST_F(X11Display, TapsOnTheStartsStatusWindowDoNotActOnTheMainScreen)
     EXPECT_TRUE(BoxStays("taps_main_screen", MainScreen));
 }
 
+// A press made at the start while the display is still black, after the main screen was
+// shown but before the X server has its image, does not act on the main screen.
+TEST_F(X11Display, APressOnTheBlackDisplayBeforeTheMainScreenArrivesDoesNotActOnIt)
+{
+    const Point choose = Key(keybMainMenu, L"Zoznam vybrať");
+    // The program's window black all over where the key comes (the display's own root is a
+    // weave of black and white).
+    const auto black = [&choose](const QImage& s) {
+        for (int y = choose.second - 3; y <= choose.second + 3; ++y)
+            for (int x = choose.first - 3; x <= choose.first + 3; ++x)
+                if (!Black(s, x, y))
+                    return false;
+        return Black(s, 2, 15);
+    };
+    // From the program's start until its main screen is on the display: taps where
+    // "Zoznam vybrať" comes, each on a black display, seen so just before and after it. A tap
+    // after which the display shows more than black or the status window may have come after
+    // the main screen's image: the start is made again then.
+    int onBlack = 0;
+    bool unclear = true;
+    for (int start = 0; start < 10 && (unclear || onBlack == 0); ++start) {
+        onBlack = 0;
+        unclear = false;
+        bool started = false; // the new program's window is on the display, black or with its status
+        ASSERT_EQ(x.RestartWhile([&] {
+            const QImage before = x.GrabDisplay();
+            started = started || black(before) || StatusBox(before);
+            if (!started)
+                return true;
+            if (MainScreen(before))
+                return false;
+            x.QuickTap(choose.first, choose.second);
+            const QImage after = x.GrabDisplay();
+            if (black(before) && black(after))
+                ++onBlack;
+            else
+                unclear = !black(after) && !StatusBox(after);
+            return !unclear;
+        }), "");
+    }
+    ASSERT_FALSE(unclear);
+    ASSERT_GT(onBlack, 0);
+    EXPECT_TRUE(BoxStays("start_black_main_screen", MainScreen));
+}
+
+// A tap made the moment the X server has a box's pixels answers the box.
+TEST_F(X11Display, ATapTheMomentTheQuestionIsOnTheDisplayAnswersIt)
+{
+    const Point no{10 + 115 + 45, 85 + 70 + 20};
+    for (int round = 0; round < 3; ++round) {
+        TapAt(KeyCentre(keybMainMenu, keybMainMenu.m_pKeys[keybMainMenu.KeyCount() - kBarKeys])); // the back key
+        ASSERT_TRUE(x.WatchFor("taps_at_once_question", BoxWithButtons, [] { return true; }, 60));
+        x.QuickTap(no.first, no.second);
+        ASSERT_TRUE(x.WaitFor("taps_at_once_answered", MainScreen)) << "round " << round;
+    }
+}
+
 // What is made while nothing comes or goes still arrives: two digits tapped 30 ms apart
 // on a keyboard both type.
 TEST_F(X11Display, TwoQuickTapsOnAKeyboardBothType)
@@ -394,6 +473,33 @@ TEST_F(X11Display, TwoQuickTapsOnAKeyboardBothType)
     for (int i = 0; i < 600 && stored != "09"; ++i, usleep(100 * 1000))
         stored = One(dev.path("registry.db"), number);
     EXPECT_EQ(stored, "09");
+}
+
+} // namespace
+
+namespace {
+
+// The X server's clock as the layer sees it running 100 000 times as fast (a test setting of
+// the layer: every server time it reads or gets with an input counts so from the first one
+// on), so that a day passes in less than a second.
+class X11FastClock : public X11Display {
+protected:
+    void SetUp() override
+    {
+        x.SetProgramEnv({"WDL_TEST_SERVER_CLOCK_SPEED=100000"});
+        X11Display::SetUp();
+    }
+};
+
+// A screen that has been on the display for longer than half the turn of the X server's
+// 32-bit clock (24.9 days) still takes a tap.
+TEST_F(X11FastClock, AScreenOnTheDisplayForThirtyDaysTakesATap)
+{
+    // 2 592 s of the main screen's time each real 25.92 ms: 30 days in 25.92 s, and the tap
+    // comes within the second half of the turn (before 49.7 days) unless the machine stalls
+    // the test for 17 s.
+    usleep(26 * 1000 * 1000);
+    OpenFunctionMenu();
 }
 
 } // namespace

@@ -446,6 +446,19 @@ TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)
     EXPECT_EQ(HistoryColumns(x.Shot()), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// Keys typed on the hardware keyboard right after the tap that opens the new list screen
+// belong to it, even those made before its image reached the display.
+TEST_F(X11, KeysTypedRightAfterTheTapThatOpensTheNewListScreenAllType)
+{
+    const Point newList = Key(keybMainMenu, L"Nový zoznam");
+    x.TapThenType(newList.first, newList.second, "xyz", 40);
+    ASSERT_TRUE(x.WaitFor("typed_new_list", Letters));
+    x.Tap(Bar(keybAlpha, 2).first, Bar(keybAlpha, 2).second);
+    ASSERT_TRUE(x.WaitFor("typed_list_types", ListTypes));
+    x.TapAll({TableRow(keybTyp, 0), Bar(keybTyp, 5)}, 300);
+    EXPECT_TRUE(WaitForRows("SELECT Riadok28 FROM WDL_Hlavicka", {"xyz"})) << Shown(Rows(Db(), "SELECT Riadok28 FROM WDL_Hlavicka"));
+}
+
 TEST_F(X11, ListRowsAreTappedScrolledAndADoubleTapOpensTheListShown)
 {
     std::string sql;
