@@ -5,6 +5,7 @@
 
 #include "DeviceFiles.h"
 #include "PagePrinter.h"
+#include "PdfText.h"
 #include "PlatformSleep.h"
 #include "Registry.h"
 #include "Wnd.h"
@@ -396,15 +397,6 @@ TEST_F(Component, NoComponentFailsTheStart)
     EXPECT_EQ(boxes.seen, std::vector<std::string>{"Init Failed...: Failed to init PrinterCE"});
 }
 
-std::string PdfText(const std::string& pdf)
-{
-    std::string txt = pdf + ".txt";
-    std::string cmd = "pdftotext -layout '" + pdf + "' '" + txt + "'";
-    if (std::system(cmd.c_str()) != 0)
-        return "<pdftotext failed>";
-    return ReadFileBytes(txt);
-}
-
 TEST_F(Component, ThePdfHoldsTheTextsAndPagesOfTheJob)
 {
     ASSERT_TRUE(app->Init_Printer(0, 0, L"Zoznam 1  ", 9600));
@@ -471,23 +463,6 @@ TEST_F(Component, APdfReplacesALinkAndWritesNothingThroughIt)
             std::filesystem::remove(dev->path("Links.pdf.part"));
         }
     }
-}
-
-// The lines of each page of a PDF that hold text, as pdftotext gives them.
-std::vector<std::vector<std::string>> PdfPages(const std::string& pdf)
-{
-    const std::string text = PdfText(pdf);
-    std::vector<std::vector<std::string>> pages;
-    size_t at = 0, ff;
-    while ((ff = text.find('\f', at)) != std::string::npos) {
-        std::istringstream page(text.substr(at, ff - at));
-        pages.emplace_back();
-        for (std::string line; std::getline(page, line);)
-            if (line.find_first_not_of(' ') != std::string::npos)
-                pages.back().push_back(line.substr(line.find_first_not_of(' ')));
-        at = ff + 1;
-    }
-    return pages;
 }
 
 // Pages fill line after line on a printer that sets no page ends: a line feed moves down a

@@ -11,14 +11,12 @@
 #include "PrintLayer.h"
 #include "PrinterPeer.h"
 #include "Settings.h"
+#include "PdfText.h"
 #include "StoreHolder.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
@@ -479,30 +477,6 @@ TEST_F(Jobs, AFailedOpenShowsTheLayersBoxThenTheJobsAFailedCloseOne)
             platform::SetPagePrinterFactory({});
         }
     }
-}
-
-// The lines of each page of a PDF of the device folder that hold text, as pdftotext gives them.
-std::vector<std::vector<std::string>> PdfPages(const std::string& pdf)
-{
-    const std::string txt = pdf + ".txt";
-    std::vector<std::vector<std::string>> pages;
-    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << pdf;
-        return pages;
-    }
-    std::ifstream in(txt, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::filesystem::remove(txt);
-    size_t at = 0, ff;
-    while ((ff = text.find('\f', at)) != std::string::npos) {
-        std::istringstream page(text.substr(at, ff - at));
-        pages.emplace_back();
-        for (std::string line; std::getline(page, line);)
-            if (line.find_first_not_of(' ') != std::string::npos)
-                pages.back().push_back(line);
-        at = ff + 1;
-    }
-    return pages;
 }
 
 // The names of the print files and PDFs of a folder.

@@ -1,5 +1,7 @@
 #include "SetupTest.h"
 
+#include "PdfText.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -69,13 +71,4 @@ std::string SetupApp::DeviceFileText(const std::string& rel)
     return s.str();
 }
 
-std::string SetupApp::PdfText(const std::string& rel)
-{
-    const std::string pdf = dev.path(rel), txt = pdf + ".txt";
-    if (std::system(("pdftotext -layout '" + pdf + "' '" + txt + "'").c_str()) != 0)
-        return "<pdftotext failed>";
-    std::ifstream in(txt);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string SetupApp::PdfText(const std::string& rel) { return ::PdfText(dev.path(rel)); }
