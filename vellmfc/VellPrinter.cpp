@@ -35,9 +35,6 @@ private:
 };
 
 bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0); }
-// No character at all (each byte of a text stored as no valid UTF-8 reads as one): it
-// prints as "?", as the code page writes it.
-bool IsNoCharacter(wchar_t c) { return platform::IsNoCharacter(char32_t(c)); }
 
 // The German letters that the byte printers receive in their national sets: type 3 in
 // code page 437, the others in the German 7-bit set.
@@ -55,8 +52,9 @@ int NationalLetter(wchar_t c, int type)
 // One character of text as the bytes the printer type receives.
 std::string TextBytes(wchar_t c, int type, UINT codePage)
 {
-    // CR, LF, FF or ESC in a text would be commands to the printer.
-    if (IsControl(c) || IsNoCharacter(c))
+    // CR, LF, FF or ESC in a text would be commands to the printer; what is no character
+    // (each byte of a text stored as no valid UTF-8) prints as "?", as the code page writes it.
+    if (IsControl(c) || platform::IsNoCharacter(c))
         return "?";
     if (type == PRINTER_RTF) {
         if (c == L'\\' || c == L'{' || c == L'}')
@@ -191,9 +189,10 @@ void CVellMFCApp::PceText(const CString& text)
     platform::PagePrinter* pce = Engine().component.get();
     if (!pce)
         return;
+    // What is no character prints as "?" in the PDF too.
     CString printable = text;
     for (int i = 0; i < printable.GetLength(); ++i)
-        if (IsNoCharacter(printable[i]))
+        if (platform::IsNoCharacter(printable[i]))
             printable.SetAt(i, L'?');
     float x = pce->X(), y = pce->Y();
     pce->PrintText(printable);
