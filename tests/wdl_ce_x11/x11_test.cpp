@@ -412,6 +412,28 @@ TEST_F(X11, TheMainScreenIsOnTheDisplayBeforeTheOtherScreensAreBuiltAndATapMeanw
     }));
 }
 
+// Another program holds the database through the start: the start says so over the main
+// screen; once it lets go, the list selection shows the lists that the start could not read.
+TEST_F(X11, TheListsOfADatabaseHeldThroughTheStartAreShownOnceItIsLetGo)
+{
+    ASSERT_TRUE(Exec(Db(), "INSERT INTO WDL_Hlavicka (ID_File, Nazov, Datum, Prenos, Riadok28, Typ) "
+                           "VALUES (1, '', '01.02.2024', 0, 'LES', ' ')"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(Db().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(x.Restart(), "");
+    const bool said = x.WaitFor("held_database_box", QuestionOverMain);
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_TRUE(said) << "no box about the held database over the main screen";
+    x.Key("Return");
+    ASSERT_TRUE(x.WaitFor("held_database_box_answered", MainScreen));
+    TapKey(keybMainMenu, L"Zoznam vybrať");
+    EXPECT_TRUE(x.WaitFor("lists_after_the_held_start", [](const QImage& s) {
+        return ListSelection(s) && Highlighted(s, 0);
+    }));
+}
+
 TEST_F(X11, LogTypedWithTapsIsSavedAndReadBackFromTheDatabase)
 {
     // A new receipt list named with real key presses.
